@@ -1,0 +1,1 @@
+// The window layer; its classes join this library as they are written.
