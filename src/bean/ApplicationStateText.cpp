@@ -1,9 +1,23 @@
 #include "bean/ApplicationState.h"
 
+#include "utility/UTF8Control.h"
+
+#include <QLocale>
+
 #include <atomic>
 
 namespace {
 std::shared_ptr<const TextBundle> currentTextBundle;
+}
+
+std::shared_ptr<const TextBundle> ApplicationState::defaultTextBundle()
+{
+    // Read on first use; a local static is initialised exactly once even when
+    // several threads ask at the same time (a failed read is retried on the
+    // next call).
+    static const std::shared_ptr<const TextBundle> english
+        = UTF8Control::bundle(QStringLiteral("text"), QLocale(QLocale::English));
+    return english;
 }
 
 std::shared_ptr<const TextBundle> ApplicationState::textBundle()

@@ -1,6 +1,20 @@
 #include "utility/ApplicationUtilities.h"
 
 #include "bean/ApplicationState.h"
+#include "bean/Text.h"
+#include "utility/UTF8Control.h"
+
+#include <QLocale>
+#include <QSet>
+
+namespace {
+
+QString textBaseName()
+{
+    return QStringLiteral("text");
+}
+
+} // namespace
 
 namespace ApplicationUtilities {
 
@@ -20,6 +34,44 @@ std::optional<QString> text(std::optional<TextKey> key)
     if (!key)
         return std::nullopt;
     return text(*key);
+}
+
+void loadText()
+{
+    // Found before anything is replaced, so a failure leaves both as they were.
+    std::shared_ptr<const TextBundle> bundle = UTF8Control::bundle(textBaseName(), QLocale());
+    ApplicationState::textBundle(std::move(bundle));
+    Text::initialize();
+}
+
+std::optional<QString> localizedTextForReport(const std::optional<QString>& text, const QLocale& locale)
+{
+    if (!text)
+        return std::nullopt;
+    const std::shared_ptr<const TextBundle> english = ApplicationState::defaultTextBundle();
+    std::optional<QString> matchedKey;
+    QSet<QString> seen;
+    for (const TextBundle* bundle = english.get(); bundle != nullptr && !matchedKey;
+         bundle = bundle->parent().get()) {
+        for (const QString& key : bundle->keys()) {
+            if (seen.contains(key))
+                continue;
+            seen.insert(key);
+            if (english->find(key) == text) {
+                matchedKey = key;
+                break;
+            }
+        }
+    }
+    if (!matchedKey)
+        return std::nullopt;
+    const std::shared_ptr<const TextBundle> target = UTF8Control::bundle(textBaseName(), locale);
+    std::optional<QString> found = target->find(*matchedKey);
+    if (!found)
+        throw MissingResourceException(QStringLiteral("Can't find resource for bundle %1, key %2")
+                                           .arg(textBaseName(), *matchedKey),
+                                       textBaseName(), *matchedKey);
+    return found;
 }
 
 } // namespace ApplicationUtilities

@@ -1,0 +1,126 @@
+#include "database/DatabaseSchema.h"
+
+#include "database/DatabaseConnection.h"
+#include "database/DatabaseCredentials.h"
+#include "database/DatabaseException.h"
+#include "database/DatabaseStatement.h"
+#include "database/DatabaseTransaction.h"
+#include "enumeration/Group.h"
+#include "utility/Logging.h"
+#include "utility/UtilitiesCrypto.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <sqlite3.h>
+
+#include <memory>
+
+// The resources live in the core library; a static library's resources are
+// registered only when something names them.
+static void initializeDatabaseResources()
+{
+    Q_INIT_RESOURCE(resources);
+}
+
+namespace {
+
+const Logging::Logger& logger()
+{
+    static const Logging::Logger log = Logging::logger("DatabaseSchema");
+    return log;
+}
+
+// The files the engine may make beside a database file.
+void removeDatabaseFiles(const QString& path)
+{
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+        const QString name = path + QLatin1String(suffix);
+        if (QFileInfo::exists(name) && !QFile::remove(name))
+            logger()->error("Could not remove the unfinished database file {}", name.toStdString());
+    }
+}
+
+QString temporaryPath(const QString& path)
+{
+    for (;;) {
+        const QString candidate = path + QStringLiteral(".new-%1").arg(QRandomGenerator::system()->generate64(), 16,
+                                                                       16, QLatin1Char('0'));
+        if (!QFileInfo::exists(candidate) && !QFileInfo::exists(candidate + QLatin1String("-journal")))
+            return candidate;
+    }
+}
+
+void insertAdministrator(DatabaseConnection& connection)
+{
+    DatabaseStatement statement(connection,
+                                QStringLiteral("INSERT INTO system_user (system_user_id, name, username, password, "
+                                               "system_group_id, last_update_date) VALUES (?, ?, ?, ?, ?, ?)"));
+    statement.bindInt64(1, 1);
+    statement.bindText(2, QStringLiteral("Administrator"));
+    statement.bindText(3, DatabaseCredentials::administratorUsername());
+    statement.bindText(4, Utilities::hashText(DatabaseCredentials::administratorInitialPassword()));
+    statement.bindInt64(5, value(Group::ADMIN));
+    statement.bindInt64(6, QDateTime::currentMSecsSinceEpoch());
+    statement.execute();
+}
+
+} // namespace
+
+QString DatabaseSchema::schemaResource()
+{
+    return QStringLiteral(":/database/schema.sql");
+}
+
+QString DatabaseSchema::schemaScript()
+{
+    initializeDatabaseResources();
+    QFile file(schemaResource());
+    if (!file.open(QIODevice::ReadOnly))
+        throw DatabaseException(QStringLiteral("The database schema resource is missing"), SQLITE_ERROR);
+    return QString::fromUtf8(file.readAll());
+}
+
+void DatabaseSchema::create(const QString& path, const QByteArray& key, const SqlCipherDriver::Options& options)
+{
+    create(path, key, options, schemaScript());
+}
+
+void DatabaseSchema::create(const QString& path, const QByteArray& key, const SqlCipherDriver::Options& options,
+                            const QString& script)
+{
+    const QString newPath = temporaryPath(path);
+    try {
+        {
+            DatabaseConnection connection(newPath, key, SqlCipherDriver::OpenMode::NewFile, options);
+            DatabaseTransaction transaction(connection);
+            connection.executeScript(script);
+            insertAdministrator(connection);
+            transaction.commit();
+        }
+        if (!QFile::rename(newPath, path)) {
+            if (QFileInfo::exists(path)) {
+                logger()->warn("The database file {} appeared while a new one was made; the new one is dropped",
+                               path.toStdString());
+                removeDatabaseFiles(newPath);
+                return;
+            }
+            throw DatabaseException(QStringLiteral("The new database file could not be moved into place"),
+                                    SQLITE_CANTOPEN);
+        }
+    } catch (...) {
+        removeDatabaseFiles(newPath);
+        throw;
+    }
+    logger()->info("Created the database file {}", path.toStdString());
+}
+
+bool DatabaseSchema::hasSchema(DatabaseConnection& connection)
+{
+    DatabaseStatement statement(
+        connection, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = ?"));
+    statement.bindText(1, QStringLiteral("application_information"));
+    return statement.step() && statement.columnInt64(0) > 0;
+}

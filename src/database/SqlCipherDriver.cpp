@@ -1,0 +1,215 @@
+#include "database/SqlCipherDriver.h"
+
+#include "database/DatabaseException.h"
+#include "utility/Logging.h"
+
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace {
+
+const Logging::Logger& logger()
+{
+    static const Logging::Logger log = Logging::logger("SqlCipherDriver");
+    return log;
+}
+
+// One statement that needs no parameters; returns the first column of the
+// first row as text (empty when there is none).
+QString singleValue(sqlite3* handle, const char* sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    int resultCode = sqlite3_prepare_v2(handle, sql, -1, &statement, nullptr);
+    if (resultCode != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        throw SqlCipherDriver::failure(handle, resultCode, QString::fromUtf8(sql));
+    }
+    QString value;
+    resultCode = sqlite3_step(statement);
+    if (resultCode == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+        value = QString::fromUtf8(text, sqlite3_column_bytes(statement, 0));
+        resultCode = SQLITE_DONE;
+    }
+    if (resultCode != SQLITE_DONE) {
+        DatabaseException exception = SqlCipherDriver::failure(handle, resultCode, QString::fromUtf8(sql));
+        sqlite3_finalize(statement);
+        throw exception;
+    }
+    sqlite3_finalize(statement);
+    return value;
+}
+
+void execute(sqlite3* handle, const char* sql)
+{
+    singleValue(handle, sql);
+}
+
+void unicodeLower(sqlite3_context* context, int, sqlite3_value** arguments)
+{
+    if (sqlite3_value_type(arguments[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
+    if (text == nullptr) {
+        sqlite3_result_error_nomem(context);
+        return;
+    }
+    const QByteArray lower = QString::fromUtf8(text, sqlite3_value_bytes(arguments[0])).toLower().toUtf8();
+    sqlite3_result_text(context, lower.constData(), lower.size(), SQLITE_TRANSIENT);
+}
+
+// A statement that names a key in its text (PRAGMA key/rekey, ATTACH ... KEY)
+// is never written out: it may hold the key as a literal.
+bool mayHoldKey(const QString& sql)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^\\s*(PRAGMA|ATTACH)\\b.*KEY"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    return pattern.match(sql).hasMatch();
+}
+
+int traceStatement(unsigned type, void*, void*, void* text)
+{
+    if (type != SQLITE_TRACE_STMT || text == nullptr)
+        return 0;
+    // The unexpanded text: placeholders, never the bound values.
+    const QString sql = QString::fromUtf8(static_cast<const char*>(text));
+    if (mayHoldKey(sql))
+        logger()->debug("(a statement with a key, not shown)");
+    else
+        logger()->debug("{}", sql.toStdString());
+    return 0;
+}
+
+} // namespace
+
+sqlite3* SqlCipherDriver::open(const QString& path, const QByteArray& key, OpenMode mode, const Options& options)
+{
+    // An empty key would leave the file in clear.
+    if (key.isEmpty())
+        throw DatabaseException(QStringLiteral("The database key is empty"), SQLITE_MISUSE);
+
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_PRIVATECACHE;
+    if (mode == OpenMode::NewFile)
+        flags |= SQLITE_OPEN_CREATE;
+    sqlite3* handle = nullptr;
+    int resultCode = sqlite3_open_v2(path.toUtf8().constData(), &handle, flags, nullptr);
+    if (resultCode != SQLITE_OK) {
+        DatabaseException exception = handle != nullptr
+            ? failure(handle, resultCode)
+            : DatabaseException(QString::fromUtf8(sqlite3_errstr(resultCode)), resultCode);
+        sqlite3_close(handle);
+        throw exception;
+    }
+    sqlite3_extended_result_codes(handle, 1);
+
+    try {
+        // The key goes through the C function, not through SQL text, so it
+        // never reaches a statement log; it must come before any read.
+        resultCode = sqlite3_key(handle, key.constData(), key.size());
+        if (resultCode != SQLITE_OK)
+            throw failure(handle, resultCode);
+        if (cipherVersion(handle).isEmpty()) {
+            throw DatabaseException(
+                QStringLiteral("The database library is not SQLCipher; refusing to open an unencrypted database"),
+                SQLITE_MISUSE);
+        }
+        // The first read decrypts page 1: a wrong key fails here with
+        // SQLITE_NOTADB, before anything has been written.
+        const QString objects = singleValue(handle, "SELECT count(*) FROM sqlite_master");
+        // The engine takes an empty file for an empty database under any key;
+        // only NewFile makes databases, so an existing one is never empty.
+        // Checked before the journal mode is set, which would write to it.
+        if (mode == OpenMode::ExistingFile && objects == QLatin1String("0"))
+            throw DatabaseException(QStringLiteral("The database file holds no schema"), SQLITE_CORRUPT);
+
+        sqlite3_busy_timeout(handle, options.busyTimeoutMilliseconds);
+        if (mode == OpenMode::ExistingFile) {
+            const QString journalMode = singleValue(handle, "PRAGMA journal_mode = WAL");
+            if (journalMode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+                logger()->warn("The database stays in journal mode {} instead of WAL", journalMode.toStdString());
+        }
+        // A committed visit must survive a power cut.
+        execute(handle, "PRAGMA synchronous = FULL");
+        execute(handle, "PRAGMA foreign_keys = ON");
+        execute(handle, "PRAGMA case_sensitive_like = ON");
+        // Sorts and temporary tables hold decrypted rows: keep them off the disk.
+        execute(handle, "PRAGMA temp_store = MEMORY");
+
+        resultCode = sqlite3_create_function_v2(handle, "unicode_lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                                nullptr, &unicodeLower, nullptr, nullptr, nullptr);
+        if (resultCode != SQLITE_OK)
+            throw failure(handle, resultCode);
+
+        if (options.logStatements)
+            sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, &traceStatement, nullptr);
+    } catch (...) {
+        sqlite3_close(handle);
+        throw;
+    }
+    return handle;
+}
+
+void SqlCipherDriver::close(sqlite3* handle) noexcept
+{
+    if (handle == nullptr)
+        return;
+    // Statements are finalised by their owners first; close_v2 defers the
+    // release should one still be open instead of failing with SQLITE_BUSY.
+    const int resultCode = sqlite3_close_v2(handle);
+    if (resultCode != SQLITE_OK)
+        logger()->error("Closing the database failed: {}", sqlite3_errstr(resultCode));
+}
+
+DatabaseException SqlCipherDriver::failure(sqlite3* handle, int resultCode, const QString& sql)
+{
+    const int extendedCode = handle != nullptr ? sqlite3_extended_errcode(handle) : resultCode;
+    const char* message = handle != nullptr ? sqlite3_errmsg(handle) : sqlite3_errstr(resultCode);
+    // The handle's code belongs to its last failure; trust it only when it
+    // agrees with the code this failure returned.
+    const int code = (extendedCode & 0xff) == (resultCode & 0xff) ? extendedCode : resultCode;
+    return DatabaseException(QString::fromUtf8(message), code, sql);
+}
+
+QString SqlCipherDriver::engineVersion()
+{
+    return QString::fromLatin1(sqlite3_libversion());
+}
+
+QString SqlCipherDriver::cipherVersion(sqlite3* handle)
+{
+    return singleValue(handle, "PRAGMA cipher_version");
+}
+
+QString SqlCipherDriver::likeEscapeClause()
+{
+    return QStringLiteral("ESCAPE '%1'").arg(QLatin1Char(likeEscapeCharacter));
+}
+
+QString SqlCipherDriver::escapeLike(const QString& text)
+{
+    QString escaped;
+    escaped.reserve(text.size() + 8);
+    for (const QChar character : text) {
+        if (character == QLatin1Char(likeEscapeCharacter) || character == QLatin1Char('%')
+            || character == QLatin1Char('_'))
+            escaped.append(QLatin1Char(likeEscapeCharacter));
+        escaped.append(character);
+    }
+    return escaped;
+}
+
+QString SqlCipherDriver::likeContainsPattern(const QString& text)
+{
+    return QLatin1Char('%') + escapeLike(text) + QLatin1Char('%');
+}
+
+QString SqlCipherDriver::lowerFunctionName()
+{
+    return QStringLiteral("unicode_lower");
+}

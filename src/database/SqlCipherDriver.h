@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+struct sqlite3;
+class DatabaseException;
+
+// Everything that depends on the engine library and its version sits here:
+// SQLCipher 3.4, which is SQLite 3.15 (no UPSERT, no window functions, no
+// FTS5, at most 999 bound parameters in one statement). The rest of the
+// database layer sees only DatabaseConnection and DatabaseStatement.
+//
+// Files are written with SQLCipher 3 defaults (PBKDF2-HMAC-SHA1, 64,000
+// iterations, 1,024-byte pages). A move to SQLCipher 4 must add
+// "PRAGMA cipher_compatibility = 3" right after the key in open(), or every
+// existing file stops opening.
+//
+// All functions may be called from any thread; a handle belongs to the thread
+// that uses it.
+class SqlCipherDriver {
+public:
+    SqlCipherDriver() = delete;
+
+    enum class OpenMode {
+        // The file must exist; it is never created. Opened in WAL mode.
+        // Databases attached to such a handle (ATTACH ... KEY ?, for
+        // sqlcipher_export()) are not created either: make the target an
+        // empty file first, which the engine takes for a new database.
+        ExistingFile,
+        // The file is created when missing. Kept in rollback-journal mode so
+        // that a finished file is complete on its own (no -wal beside it)
+        // and can be renamed into place.
+        NewFile,
+    };
+
+    struct Options {
+        int busyTimeoutMilliseconds = 10000;
+        // Development builds: every statement, as prepared (placeholders,
+        // never bound values), goes to the console log.
+        bool logStatements = false;
+    };
+
+    // Opens the file with the key, checks that the key really decrypts it,
+    // and configures the handle: WAL journal (ExistingFile), synchronous=FULL,
+    // busy timeout, foreign keys, case-sensitive LIKE, temporary data kept in
+    // memory, and the function unicode_lower(). The caller owns the handle
+    // and releases it with close(). Throws DatabaseException; a key that does
+    // not open the file gives SQLITE_NOTADB, an ExistingFile without any
+    // schema object SQLITE_CORRUPT; in both cases the file is not written.
+    static sqlite3* open(const QString& path, const QByteArray& key, OpenMode mode, const Options& options);
+    static void close(sqlite3* handle) noexcept;
+
+    // The failure the engine reports for the handle (its message and
+    // extended code), for the statement text given.
+    static DatabaseException failure(sqlite3* handle, int resultCode, const QString& sql = QString());
+
+    // The engine's version, "3.15.2", and the cipher's, "3.4.1" (empty when
+    // the linked library is plain SQLite, which open() refuses).
+    static QString engineVersion();
+    static QString cipherVersion(sqlite3* handle);
+
+    // "contains" searches: LIKE with an escape character, the pattern's own
+    // %, _ and escape characters escaped so that they match only themselves.
+    //   column LIKE ? ESCAPE '\'      bound to likeContainsPattern(text)
+    // For comparisons that ignore case, lower both sides with unicode_lower():
+    // SQLite's own lower() knows only A to Z, and case_sensitive_like is on,
+    // so plain LIKE is exact.
+    static constexpr char likeEscapeCharacter = '\\';
+    static QString likeEscapeClause(); // "ESCAPE '\'"
+    static QString escapeLike(const QString& text);
+    static QString likeContainsPattern(const QString& text); // "%" + escaped + "%"
+
+    // The name of the Unicode-aware lower-case function registered on every
+    // handle: unicode_lower(text) is QString::toLower(), NULL stays NULL.
+    static QString lowerFunctionName();
+
+    // The engine's limit of bound parameters in one statement; longer IN
+    // lists must be cut into chunks.
+    static constexpr int maximumBoundParameters = 999;
+};
