@@ -628,10 +628,13 @@ private Q_SLOTS:
         // Uncommitted rows stay invisible to another thread, which reads without waiting.
         DatabaseTransaction transaction(mine);
         insertPreset(mine, 3, QStringLiteral("Zarqa"));
-        onWorker([&] { seenByWorker = count(m_configuration->connection(), QStringLiteral("SELECT count(*) FROM preset")); });
+        const auto countOnWorker = [&] {
+            seenByWorker = count(m_configuration->connection(), QStringLiteral("SELECT count(*) FROM preset"));
+        };
+        onWorker(countOnWorker);
         QCOMPARE(seenByWorker, 2);
         transaction.commit();
-        onWorker([&] { seenByWorker = count(m_configuration->connection(), QStringLiteral("SELECT count(*) FROM preset")); });
+        onWorker(countOnWorker);
         QCOMPARE(seenByWorker, 3);
     }
 

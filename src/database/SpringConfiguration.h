@@ -51,8 +51,9 @@ public:
     void initialize();
 
     // The calling thread's connection, opened on first use. The reference
-    // stays valid for the thread's life (or until the container is
-    // destroyed); the same one is returned while a transaction runs on it.
+    // stays valid until the thread ends, closeConnections() is called or the
+    // container is destroyed; while a transaction runs on it, every call on
+    // that thread returns the same one. Throws DatabaseException.
     DatabaseConnection& connection();
 
     // Drops every connection so that the next use opens the file anew (after
