@@ -10,6 +10,9 @@
 //
 // Every query type derives from QAbstractModel, the query type of the
 // records' common base, which has no stored field and so offers no path.
+// A copy of a query type names the same occurrence. path(name) finds the
+// column paths and set paths; the joined records (QPatientVisit::patient,
+// QSystemUser::systemGroup) are members only, built on roots alone.
 //
 // Query types are immutable values, made for one query and dropped with it;
 // the default instances live for the whole program. Safe to read from any

@@ -12,7 +12,10 @@ namespace {
 
 // The escape character of like(pattern), as the query library of the
 // original design used it: a "!" in a pattern escapes the next character.
-const QString patternEscapeClause = QStringLiteral("ESCAPE '!'");
+QString patternEscapeClause()
+{
+    return QStringLiteral("ESCAPE '!'");
+}
 
 QString lowered(const QString& sql)
 {
@@ -80,7 +83,7 @@ Predicate ExpressionBase::membership(const QVariantList& values, bool negated) c
 
 Predicate StringExpression::like(const QString& pattern) const
 {
-    return atom(sql() + QStringLiteral(" LIKE ? ") + patternEscapeClause, {columnValue(pattern)});
+    return atom(sql() + QStringLiteral(" LIKE ? ") + patternEscapeClause(), {columnValue(pattern)});
 }
 
 Predicate StringExpression::contains(const QString& text) const

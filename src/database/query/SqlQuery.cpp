@@ -48,6 +48,25 @@ SqlQuery& SqlQuery::innerJoin(const EntityPathBase& property, const EntityPathBa
     return joinProperty(JoinKind::Inner, property, target);
 }
 
+SqlQuery& SqlQuery::leftJoin(const NumberPath<qint64>& reference, const EntityPathBase& target)
+{
+    return joinReference(JoinKind::Left, reference, target);
+}
+
+SqlQuery& SqlQuery::innerJoin(const NumberPath<qint64>& reference, const EntityPathBase& target)
+{
+    return joinReference(JoinKind::Inner, reference, target);
+}
+
+SqlQuery& SqlQuery::joinReference(JoinKind kind, const NumberPath<qint64>& reference, const EntityPathBase& target)
+{
+    const QString key = target.keyColumn();
+    if (key.isEmpty())
+        throw queryFailure(QStringLiteral("The join target %1 has no id column"), target.alias());
+    addJoin(Join{kind, target.source(), reference.parentSource(), reference.column(), key});
+    return *this;
+}
+
 SqlQuery& SqlQuery::joinSet(JoinKind kind, const SetPathBase& set, const EntityPathBase& target)
 {
     if (&set.childDescriptor() != &target.recordDescriptor())

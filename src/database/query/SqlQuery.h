@@ -15,9 +15,9 @@
 //       .limit(50);
 //   Query::SqlStatement statement = query.selectRecords();
 //
-// Joins: an explicit join names a set path (patient.medications) or a joined
-// record of a query type (*visit.patient) and a root query type as its target
-// alias. A condition or ordering on the path of a joined record that was not
+// Joins: an explicit join names a set path (patient.medications), a joined
+// record of a query type (*visit.patient) or a reference column
+// (investigation.patientVisitId), and a root query type as its target alias. A condition or ordering on the path of a joined record that was not
 // joined explicitly (visit.patient->name) joins that record by itself, with
 // an INNER JOIN under the alias "patientVisit_patient". A condition on a root
 // alias that the query neither selects from nor joins is refused
@@ -76,6 +76,11 @@ public:
     // type of the same record type. Throws std::logic_error otherwise.
     SqlQuery& leftJoin(const EntityPathBase& property, const EntityPathBase& target);
     SqlQuery& innerJoin(const EntityPathBase& property, const EntityPathBase& target);
+    // The record whose id a reference column holds, where the record has no
+    // field for it (investigation.patientVisitId onto a QPatientVisit):
+    // target.id = reference.
+    SqlQuery& leftJoin(const NumberPath<qint64>& reference, const EntityPathBase& target);
+    SqlQuery& innerJoin(const NumberPath<qint64>& reference, const EntityPathBase& target);
 
     // Conditions are joined by AND; an empty one adds nothing.
     SqlQuery& where(const Predicate& predicate);
@@ -115,6 +120,7 @@ private:
 
     SqlQuery& joinSet(JoinKind kind, const SetPathBase& set, const EntityPathBase& target);
     SqlQuery& joinProperty(JoinKind kind, const EntityPathBase& property, const EntityPathBase& target);
+    SqlQuery& joinReference(JoinKind kind, const NumberPath<qint64>& reference, const EntityPathBase& target);
     void addJoin(Join join);
 
     SqlStatement build(const QString& selection, const EntitySources& selectionSources) const;
