@@ -36,8 +36,8 @@ protected:
     {
         QList<FieldDescriptor> fields{makeField("language", nullptr, &AbstractReport::language)};
         fields.append(std::move(parameterFields));
-        return RecordDescriptor{QString::fromLatin1(typeName), QString(), [] { return std::make_shared<R>(); },
-                                std::move(fields)};
+        return RecordDescriptor{QString::fromLatin1(typeName), QString(),
+                                [] { return std::make_shared<R>(); }, std::move(fields)};
     }
 
 private:

@@ -67,8 +67,9 @@ struct Traits<Parameter<T>> {
     }
     static void set(Parameter<T>& target, const QVariant& value)
     {
-        const auto source = value.isValid() ? std::dynamic_pointer_cast<Parameter<T>>(value.value<ReflectablePointer>())
-                                            : nullptr;
+        std::shared_ptr<Parameter<T>> source;
+        if (value.isValid())
+            source = std::dynamic_pointer_cast<Parameter<T>>(value.value<ReflectablePointer>());
         if (source)
             target.value = source->value;
         else

@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <limits>
 #include <mutex>
 #include <stdexcept>
 
@@ -32,16 +33,16 @@ const Logging::Logger& logger()
     return log;
 }
 
-std::mutex& browseHandlerMutex()
+std::mutex& desktopBrowserMutex()
 {
     static std::mutex mutex;
     return mutex;
 }
 
-BrowseHandler& installedBrowseHandler()
+DesktopBrowser& installedDesktopBrowser()
 {
-    static BrowseHandler handler;
-    return handler;
+    static DesktopBrowser browser;
+    return browser;
 }
 
 // An absolute http or https address. Anything else (a file, a program, a
@@ -92,6 +93,18 @@ QStringList runCommand(const ExternalCommand& command)
     return lines;
 }
 
+// The text as a process id, by the integer rules; none (and nothing
+// logged) when it is none.
+std::optional<qint32> processIdValue(const QString& text)
+{
+    if (!isLong(text))
+        return std::nullopt;
+    const std::optional<qint64> value = toLong(text);
+    if (!value || *value < 0 || *value > std::numeric_limits<qint32>::max())
+        return std::nullopt;
+    return static_cast<qint32>(*value);
+}
+
 // Java's \s: the ASCII white space only.
 const QString javaWhiteSpace = QStringLiteral("[ \\t\\n\\x0B\\f\\r]");
 
@@ -135,34 +148,20 @@ bool isLinux()
 
 void browse(const QString& address)
 {
-    BrowseHandler handler;
-    {
-        std::lock_guard<std::mutex> lock(browseHandlerMutex());
-        handler = installedBrowseHandler();
-    }
-    if (handler)
-        handler(address);
-    else
-        browseWithDesktop(address);
-}
-
-BrowseHandler setBrowseHandler(BrowseHandler handler)
-{
-    std::lock_guard<std::mutex> lock(browseHandlerMutex());
-    BrowseHandler previous = std::move(installedBrowseHandler());
-    installedBrowseHandler() = std::move(handler);
-    return previous;
-}
-
-void browseWithDesktop(const QString& address)
-{
     const std::optional<QUrl> url = webAddress(address);
     if (!url) {
         Logging::error(*logger(), QString(), std::invalid_argument("The address is not an absolute http or https URL"));
         return;
     }
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr) {
-        if (!QDesktopServices::openUrl(*url))
+    DesktopBrowser browser;
+    {
+        std::lock_guard<std::mutex> lock(desktopBrowserMutex());
+        browser = installedDesktopBrowser();
+    }
+    if (!browser && qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
+        browser = [](const QUrl& target) { return QDesktopServices::openUrl(target); };
+    if (browser) {
+        if (!browser(*url))
             Logging::error(*logger(), QString(), std::runtime_error("The desktop could not open the address"));
         return;
     }
@@ -172,6 +171,14 @@ void browseWithDesktop(const QString& address)
     if (!QProcess::startDetached(command->program, command->arguments))
         Logging::error(*logger(), QString(),
                        std::runtime_error(("The program " + command->program + " could not be started").toStdString()));
+}
+
+DesktopBrowser setDesktopBrowser(DesktopBrowser browser)
+{
+    std::lock_guard<std::mutex> lock(desktopBrowserMutex());
+    DesktopBrowser previous = std::move(installedDesktopBrowser());
+    installedDesktopBrowser() = std::move(browser);
+    return previous;
 }
 
 std::optional<ExternalCommand> browserFallbackCommand(const QString& operatingSystemName, const QString& address)
@@ -234,13 +241,11 @@ bool internetIsAvailable(const QString& address, int timeoutInMilliseconds)
     if (!reply->isFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
 
-    if (status == 0 && reply->isFinished() && reply->error() == QNetworkReply::NoError)
+    if (status == 0 && reply->isFinished())
         status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool failed = reply->isFinished() && reply->error() != QNetworkReply::NoError
-        && reply->error() < QNetworkReply::ContentAccessDenied;
     reply->abort();
     delete reply.data();
-    return !failed && status >= 100 && status < 400;
+    return status >= 100 && status < 400;
 }
 
 // ---- processes -----------------------------------------------------------
@@ -312,7 +317,7 @@ void collectOtherProcessIds(const QStringList& lines, bool windows, qint32 proce
     for (const QString& line : lines) {
         std::optional<qint32> id;
         if (!windows) {
-            id = toInteger(line.trimmed());
+            id = processIdValue(line.trimmed());
             if (!id)
                 throw std::invalid_argument("A line of the process list is not a process id");
         } else {
@@ -321,7 +326,7 @@ void collectOtherProcessIds(const QStringList& lines, bool windows, qint32 proce
             const QStringList fields = line.trimmed().split(fieldSeparator);
             for (qsizetype index = 1; index < fields.size() && !id; ++index) {
                 if (digitsOnly.match(fields[index]).hasMatch())
-                    id = toInteger(fields[index]);
+                    id = processIdValue(fields[index]);
             }
             if (!id)
                 continue;

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 #include <optional>
@@ -28,25 +29,21 @@ bool isLinux();
 
 // ---- browser -------------------------------------------------------------
 
-// Shows the web address (http or https) in the user's browser and returns without waiting
-// for it. Goes through the browse hand-over: the installed one (the
-// user-interaction seam, which records instead of opening in tests), else
-// browseWithDesktop(). Window thread.
+// Shows the web address in the user's browser and returns without waiting
+// for it. Only an absolute http or https address (strict URL form) is
+// opened; any other is logged (error, empty message) and opens nothing.
+// With a desktop hand-over installed (the window layer routes it through
+// the user-interaction seam) or a QGuiApplication (QDesktopServices), the
+// address goes there, and a refusal is logged the same way with nothing
+// else tried. Otherwise the system's fallback command is started detached,
+// a failure to start it logged the same way; on a system without one,
+// std::runtime_error without message is thrown. Window thread.
 void browse(const QString& address);
 
-// Installs the hand-over that browse() uses; an empty function puts the
-// desktop's back. Returns the one it replaces (empty for the desktop's).
-using BrowseHandler = std::function<void(const QString& address)>;
-BrowseHandler setBrowseHandler(BrowseHandler handler);
-
-// The desktop's own road. The address must be a strict absolute http or
-// https URL; any other is logged (error, empty message) and opens nothing.
-// When a QGuiApplication exists, it goes to QDesktopServices; a refusal is
-// logged the same way and nothing else is tried.
-// Without one, the fallback command of the system is started detached; a
-// failure to start it is logged the same way. On a system without either
-// it throws std::runtime_error without message.
-void browseWithDesktop(const QString& address);
+// The desktop's browse service: true when the desktop took the address.
+// An empty function removes the installed one. Returns the one replaced.
+using DesktopBrowser = std::function<bool(const QUrl& url)>;
+DesktopBrowser setDesktopBrowser(DesktopBrowser browser);
 
 // A program and its arguments, started directly, never through a shell.
 struct ExternalCommand {

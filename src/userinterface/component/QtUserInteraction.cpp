@@ -25,7 +25,8 @@ std::optional<QString> runFileDialog(QFileDialog& dialog)
 
 } // namespace
 
-std::unique_ptr<QMessageBox> QtUserInteraction::createMessageBox(const MessageBoxRequest& request)
+std::unique_ptr<QMessageBox> QtUserInteraction::createMessageBox(const MessageBoxRequest& request,
+                                                               QList<QPushButton*>* addedButtons)
 {
     // No standard buttons and no parent; the flags are those a message box
     // gets by default.
@@ -36,29 +37,30 @@ std::unique_ptr<QMessageBox> QtUserInteraction::createMessageBox(const MessageBo
         box->setLayoutDirection(*request.layoutDirection);
     if (request.locale)
         box->setLocale(*request.locale);
+    // QMessageBox::buttons() groups the buttons by role, so the order of
+    // adding is kept here.
+    QList<QPushButton*> added;
     for (const MessageBoxButton& button : request.buttons)
-        box->addButton(button.caption, button.role);
-    const QList<QAbstractButton*> added = box->buttons();
-    if (request.defaultButton >= 0 && request.defaultButton < added.size()) {
-        if (auto* pushButton = qobject_cast<QPushButton*>(added.at(request.defaultButton)))
-            box->setDefaultButton(pushButton);
-    }
+        added.append(box->addButton(button.caption, button.role));
+    if (request.defaultButton >= 0 && request.defaultButton < added.size())
+        box->setDefaultButton(added.at(request.defaultButton));
+    if (addedButtons)
+        *addedButtons = added;
     return box;
 }
 
 int QtUserInteraction::showMessage(const MessageBoxRequest& request)
 {
-    const std::unique_ptr<QMessageBox> box = createMessageBox(request);
-    // buttons() keeps the order of adding, whatever order the platform lays
-    // them out in.
-    const QList<QAbstractButton*> added = box->buttons();
+    QList<QPushButton*> added;
+    const std::unique_ptr<QMessageBox> box = createMessageBox(request, &added);
     box->exec();
-    return static_cast<int>(added.indexOf(box->clickedButton()));
+    return static_cast<int>(added.indexOf(qobject_cast<QPushButton*>(box->clickedButton())));
 }
 
 std::unique_ptr<QFileDialog> QtUserInteraction::createFileDialog(const FileDialogRequest& request)
 {
-    auto dialog = std::make_unique<QFileDialog>(request.parent, request.title, request.directory, request.nameFilter);
+    auto dialog =
+        std::make_unique<QFileDialog>(request.parent, request.title, request.directory, request.nameFilter);
     if (!request.defaultSuffix.isEmpty())
         dialog->setDefaultSuffix(request.defaultSuffix);
     return dialog;

@@ -5,6 +5,7 @@
 #include <memory>
 
 class QFileDialog;
+class QPushButton;
 
 // The real dialogs of the toolkit. Window thread only.
 class QtUserInteraction final : public UserInteraction {
@@ -19,8 +20,10 @@ public:
 
     // The box that showMessage runs, built but not shown: the icon, title,
     // text and buttons of the request in their order and roles, its default
-    // button, and its direction and locale when the request sets them.
-    static std::unique_ptr<QMessageBox> createMessageBox(const MessageBoxRequest& request);
+    // button, and its direction and locale when the request sets them. The
+    // added buttons, in the order of the request, go to addedButtons.
+    static std::unique_ptr<QMessageBox> createMessageBox(const MessageBoxRequest& request,
+                                                         QList<QPushButton*>* addedButtons = nullptr);
     // The dialog that the three file choices run, built but not shown.
     static std::unique_ptr<QFileDialog> createFileDialog(const FileDialogRequest& request);
 };

@@ -1,0 +1,333 @@
+#include "database/dao/BackupFile.h"
+
+#include "exception/IOException.h"
+#include "utility/UtilitiesCrypto.h"
+
+#include <QFileInfo>
+
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <zlib.h>
+
+#include <array>
+#include <vector>
+
+namespace {
+
+constexpr char magic[] = "CVBACKUP";
+constexpr int magicSize = 8;
+constexpr int keyDerivationPbkdf2Sha256 = 1;
+constexpr int saltSize = 16;
+constexpr int nonceSize = 12;
+constexpr int keySize = 32;
+// Pieces in which the file is read and written: large enough for speed,
+// small enough that a large database never sits in memory whole.
+constexpr qint64 chunkSize = 1 << 20;
+
+using Key = std::array<unsigned char, keySize>;
+
+struct CipherContextDeleter {
+    void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
+};
+using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter>;
+
+void putBigEndian(QByteArray& target, quint64 value, int bytes)
+{
+    for (int shift = (bytes - 1) * 8; shift >= 0; shift -= 8)
+        target.append(static_cast<char>((value >> shift) & 0xff));
+}
+
+quint64 bigEndian(const QByteArray& source, int offset, int bytes)
+{
+    quint64 value = 0;
+    for (int index = 0; index < bytes; ++index)
+        value = (value << 8) | static_cast<unsigned char>(source.at(offset + index));
+    return value;
+}
+
+Key deriveKey(const QString& password, const QByteArray& salt, int iterations)
+{
+    const QByteArray secret = password.toUtf8();
+    Key key{};
+    if (PKCS5_PBKDF2_HMAC(secret.constData(), static_cast<int>(secret.size()),
+                          reinterpret_cast<const unsigned char*>(salt.constData()), static_cast<int>(salt.size()),
+                          iterations, EVP_sha256(), keySize, key.data())
+        != 1)
+        throw Utilities::CryptoFailure("The backup key could not be derived");
+    return key;
+}
+
+CipherContext gcmContext(bool encrypt, const Key& key, const QByteArray& nonce, const QByteArray& header)
+{
+    CipherContext context(EVP_CIPHER_CTX_new());
+    if (!context)
+        throw Utilities::CryptoFailure("The backup cipher could not be set up");
+    const auto* iv = reinterpret_cast<const unsigned char*>(nonce.constData());
+    int ok = encrypt ? EVP_EncryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr)
+                     : EVP_DecryptInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr);
+    ok = ok == 1 && EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, nonceSize, nullptr) == 1;
+    ok = ok
+        && (encrypt ? EVP_EncryptInit_ex(context.get(), nullptr, nullptr, key.data(), iv)
+                    : EVP_DecryptInit_ex(context.get(), nullptr, nullptr, key.data(), iv))
+            == 1;
+    int length = 0;
+    const auto* associated = reinterpret_cast<const unsigned char*>(header.constData());
+    ok = ok
+        && (encrypt ? EVP_EncryptUpdate(context.get(), nullptr, &length, associated, static_cast<int>(header.size()))
+                    : EVP_DecryptUpdate(context.get(), nullptr, &length, associated, static_cast<int>(header.size())))
+            == 1;
+    if (!ok)
+        throw Utilities::CryptoFailure("The backup cipher could not be set up");
+    return context;
+}
+
+} // namespace
+
+// ---- writer ------------------------------------------------------------------
+
+struct BackupFileWriter::State {
+    CipherContext cipher;
+    z_stream deflater{};
+    bool deflaterOpen = false;
+    std::vector<unsigned char> compressed = std::vector<unsigned char>(static_cast<size_t>(chunkSize));
+    std::vector<unsigned char> encrypted = std::vector<unsigned char>(static_cast<size_t>(chunkSize) + 32);
+    bool committed = false;
+
+    ~State()
+    {
+        if (deflaterOpen)
+            deflateEnd(&deflater);
+    }
+};
+
+BackupFileWriter::BackupFileWriter(const QString& path, const QString& password)
+    : m_file(path)
+    , m_state(std::make_unique<State>())
+{
+    // Never write in place: a failure must leave an older file of the name whole.
+    m_file.setDirectWriteFallback(false);
+    if (!m_file.open(QIODevice::WriteOnly))
+        throw IOException(QStringLiteral("The backup file %1 cannot be created: %2").arg(path, m_file.errorString()));
+
+    QByteArray salt(saltSize, Qt::Uninitialized);
+    QByteArray nonce(nonceSize, Qt::Uninitialized);
+    if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), saltSize) != 1
+        || RAND_bytes(reinterpret_cast<unsigned char*>(nonce.data()), nonceSize) != 1)
+        throw Utilities::CryptoFailure("No random bytes for the backup file");
+
+    QByteArray header(magic, magicSize);
+    putBigEndian(header, BackupFormat::version, 2);
+    putBigEndian(header, keyDerivationPbkdf2Sha256, 1);
+    putBigEndian(header, BackupFormat::iterations, 4);
+    putBigEndian(header, saltSize, 1);
+    header.append(salt);
+    putBigEndian(header, nonceSize, 1);
+    header.append(nonce);
+
+    Key key = deriveKey(password, salt, BackupFormat::iterations);
+    m_state->cipher = gcmContext(true, key, nonce, header);
+    OPENSSL_cleanse(key.data(), key.size());
+
+    if (deflateInit(&m_state->deflater, Z_DEFAULT_COMPRESSION) != Z_OK)
+        throw Utilities::CryptoFailure("The backup compression could not be set up");
+    m_state->deflaterOpen = true;
+
+    if (m_file.write(header) != header.size())
+        throw IOException(QStringLiteral("The backup file %1 cannot be written: %2").arg(path, m_file.errorString()));
+}
+
+BackupFileWriter::~BackupFileWriter()
+{
+    if (!m_state->committed)
+        m_file.cancelWriting();
+}
+
+void BackupFileWriter::write(const QByteArray& scriptText)
+{
+    if (scriptText.isEmpty())
+        return;
+    m_state->deflater.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(scriptText.constData()));
+    m_state->deflater.avail_in = static_cast<uInt>(scriptText.size());
+    writeCompressed(Z_NO_FLUSH);
+}
+
+void BackupFileWriter::commit()
+{
+    m_state->deflater.next_in = nullptr;
+    m_state->deflater.avail_in = 0;
+    writeCompressed(Z_FINISH);
+
+    int length = 0;
+    if (EVP_EncryptFinal_ex(m_state->cipher.get(), m_state->encrypted.data(), &length) != 1)
+        throw Utilities::CryptoFailure("The backup file could not be encrypted");
+    writeEncrypted(m_state->encrypted.data(), static_cast<size_t>(length));
+    std::array<unsigned char, BackupFormat::tagSize> tag{};
+    if (EVP_CIPHER_CTX_ctrl(m_state->cipher.get(), EVP_CTRL_GCM_GET_TAG, BackupFormat::tagSize, tag.data()) != 1)
+        throw Utilities::CryptoFailure("The backup file could not be encrypted");
+    if (m_file.write(reinterpret_cast<const char*>(tag.data()), tag.size()) != static_cast<qint64>(tag.size()))
+        throw IOException(
+            QStringLiteral("The backup file %1 cannot be written: %2").arg(m_file.fileName(), m_file.errorString()));
+    if (!m_file.commit())
+        throw IOException(
+            QStringLiteral("The backup file %1 cannot be completed: %2").arg(m_file.fileName(), m_file.errorString()));
+    m_state->committed = true;
+}
+
+void BackupFileWriter::writeCompressed(int flush)
+{
+    z_stream& deflater = m_state->deflater;
+    int result = Z_OK;
+    do {
+        deflater.next_out = m_state->compressed.data();
+        deflater.avail_out = static_cast<uInt>(m_state->compressed.size());
+        result = deflate(&deflater, flush);
+        if (result == Z_STREAM_ERROR)
+            throw Utilities::CryptoFailure("The backup script could not be compressed");
+        const size_t produced = m_state->compressed.size() - deflater.avail_out;
+        if (produced > 0) {
+            int length = 0;
+            if (EVP_EncryptUpdate(m_state->cipher.get(), m_state->encrypted.data(), &length,
+                                  m_state->compressed.data(), static_cast<int>(produced))
+                != 1)
+                throw Utilities::CryptoFailure("The backup file could not be encrypted");
+            writeEncrypted(m_state->encrypted.data(), static_cast<size_t>(length));
+        }
+    } while (deflater.avail_out == 0 || (flush == Z_FINISH && result != Z_STREAM_END));
+}
+
+void BackupFileWriter::writeEncrypted(const unsigned char* data, size_t size)
+{
+    if (size == 0)
+        return;
+    if (m_file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size)) != static_cast<qint64>(size))
+        throw IOException(
+            QStringLiteral("The backup file %1 cannot be written: %2").arg(m_file.fileName(), m_file.errorString()));
+}
+
+// ---- reader ------------------------------------------------------------------
+
+struct BackupFileReader::State {
+    QByteArray header;
+    QByteArray nonce;
+    QByteArray tag;
+    Key key{};
+    qint64 cipherTextSize = 0;
+
+    ~State() { OPENSSL_cleanse(key.data(), key.size()); }
+};
+
+BackupFileReader::BackupFileReader(const QString& path, const QString& password)
+    : m_file(path)
+    , m_state(std::make_unique<State>())
+{
+    if (!m_file.open(QIODevice::ReadOnly))
+        throw IOException(QStringLiteral("The backup file %1 cannot be opened: %2").arg(path, m_file.errorString()));
+    const qint64 size = m_file.size();
+    if (size < BackupFormat::headerSize + BackupFormat::tagSize)
+        throw InvalidBackupFileException();
+
+    State& state = *m_state;
+    state.header = m_file.read(BackupFormat::headerSize);
+    if (state.header.size() != BackupFormat::headerSize)
+        throw IOException(QStringLiteral("The backup file %1 cannot be read: %2").arg(path, m_file.errorString()));
+    const QByteArray& header = state.header;
+    const qint64 iterations = static_cast<qint64>(bigEndian(header, 11, 4));
+    if (header.left(magicSize) != QByteArray(magic, magicSize) || bigEndian(header, 8, 2) != BackupFormat::version
+        || bigEndian(header, 10, 1) != keyDerivationPbkdf2Sha256 || iterations < BackupFormat::minimumIterations
+        || iterations > BackupFormat::maximumIterations || bigEndian(header, 15, 1) != saltSize
+        || bigEndian(header, 32, 1) != nonceSize)
+        throw InvalidBackupFileException();
+    const QByteArray salt = header.mid(16, saltSize);
+    state.nonce = header.mid(33, nonceSize);
+    state.cipherTextSize = size - BackupFormat::headerSize - BackupFormat::tagSize;
+
+    if (!m_file.seek(size - BackupFormat::tagSize))
+        throw IOException(QStringLiteral("The backup file %1 cannot be read: %2").arg(path, m_file.errorString()));
+    state.tag = m_file.read(BackupFormat::tagSize);
+    if (state.tag.size() != BackupFormat::tagSize)
+        throw IOException(QStringLiteral("The backup file %1 cannot be read: %2").arg(path, m_file.errorString()));
+
+    state.key = deriveKey(password, salt, static_cast<int>(iterations));
+    // Nothing of the content is used before the whole file has proved intact.
+    readScript(nullptr);
+}
+
+BackupFileReader::~BackupFileReader() = default;
+
+void BackupFileReader::readScript(const std::function<void(const char* data, qsizetype size)>& sink)
+{
+    State& state = *m_state;
+    if (!m_file.seek(BackupFormat::headerSize))
+        throw IOException(
+            QStringLiteral("The backup file %1 cannot be read: %2").arg(m_file.fileName(), m_file.errorString()));
+    CipherContext cipher = gcmContext(false, state.key, state.nonce, state.header);
+
+    struct Inflater {
+        z_stream stream{};
+        bool open = false;
+        ~Inflater()
+        {
+            if (open)
+                inflateEnd(&stream);
+        }
+    } inflater;
+    if (sink) {
+        if (inflateInit(&inflater.stream) != Z_OK)
+            throw Utilities::CryptoFailure("The backup decompression could not be set up");
+        inflater.open = true;
+    }
+    bool streamEnded = false;
+    std::vector<unsigned char> plain(static_cast<size_t>(chunkSize) + 32);
+    std::vector<unsigned char> inflated(static_cast<size_t>(chunkSize));
+
+    const auto inflate = [&](const unsigned char* data, size_t size) {
+        if (!sink || size == 0)
+            return;
+        // Bytes after the end of the compressed stream are not ours.
+        if (streamEnded)
+            throw InvalidBackupFileException();
+        z_stream& stream = inflater.stream;
+        stream.next_in = const_cast<Bytef*>(data);
+        stream.avail_in = static_cast<uInt>(size);
+        do {
+            stream.next_out = inflated.data();
+            stream.avail_out = static_cast<uInt>(inflated.size());
+            const int result = ::inflate(&stream, Z_NO_FLUSH);
+            if (result == Z_STREAM_END)
+                streamEnded = true;
+            else if (result != Z_OK && result != Z_BUF_ERROR)
+                throw InvalidBackupFileException();
+            const size_t produced = inflated.size() - stream.avail_out;
+            if (produced > 0)
+                sink(reinterpret_cast<const char*>(inflated.data()), static_cast<qsizetype>(produced));
+        } while (stream.avail_out == 0 && !streamEnded);
+        if (streamEnded && stream.avail_in > 0)
+            throw InvalidBackupFileException();
+    };
+
+    qint64 remaining = state.cipherTextSize;
+    while (remaining > 0) {
+        const QByteArray chunk = m_file.read(std::min(remaining, chunkSize));
+        if (chunk.isEmpty())
+            throw IOException(
+                QStringLiteral("The backup file %1 cannot be read: %2").arg(m_file.fileName(), m_file.errorString()));
+        remaining -= chunk.size();
+        int length = 0;
+        if (EVP_DecryptUpdate(cipher.get(), plain.data(), &length,
+                              reinterpret_cast<const unsigned char*>(chunk.constData()), static_cast<int>(chunk.size()))
+            != 1)
+            throw InvalidBackupFileException();
+        inflate(plain.data(), static_cast<size_t>(length));
+    }
+    if (EVP_CIPHER_CTX_ctrl(cipher.get(), EVP_CTRL_GCM_SET_TAG, BackupFormat::tagSize,
+                            const_cast<char*>(state.tag.constData()))
+        != 1)
+        throw InvalidBackupFileException();
+    int length = 0;
+    if (EVP_DecryptFinal_ex(cipher.get(), plain.data(), &length) != 1)
+        throw InvalidBackupFileException();
+    inflate(plain.data(), static_cast<size_t>(length));
+    if (sink && !streamEnded)
+        throw InvalidBackupFileException();
+}

@@ -1,0 +1,144 @@
+#pragma once
+
+#include "database/dao/AbstractDAO.h"
+#include "database/dao/BackupFile.h"
+#include "database/metamodel/QAbstractModel.h"
+#include "database/model/AbstractModel.h"
+#include "database/search/AbstractSearch.h"
+
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <memory>
+#include <stdexcept>
+
+class DatabaseConnection;
+
+// The stored schema version is newer than the version asked for: the
+// program is older than the data (an upgrade), or a backup was written by a
+// newer program (a restore). Nothing has been changed.
+class DatabaseVersionException : public std::runtime_error {
+public:
+    DatabaseVersionException() : std::runtime_error("Database version is newer than the target version") {}
+};
+
+// Keeps the operations that read or replace the whole database apart: a
+// backup (the automatic one included, for its whole run) never runs while a
+// restore or an upgrade does, on any thread. Held by a scope; a thread that
+// holds it may take it again. Waiting is without limit.
+class DatabaseAdministrationLock {
+public:
+    DatabaseAdministrationLock();
+    ~DatabaseAdministrationLock();
+
+    DatabaseAdministrationLock(const DatabaseAdministrationLock&) = delete;
+    DatabaseAdministrationLock& operator=(const DatabaseAdministrationLock&) = delete;
+
+    // The threads that are waiting for the lock at this moment.
+    static int waitingThreads();
+};
+
+// The data-access object of the database as a whole: backup, restore, the
+// upgrade of the stored schema version, the engine's own copy of the file,
+// and the insert-or-update of records of any type that keep their keys. It
+// has no table of its own (its entity and key names are empty).
+//
+// Backup files (BackupFile.h) hold the database as an SQL script: for every
+// table a DROP, its CREATE and one INSERT for each row, then the indexes,
+// triggers and views, so the schema travels with the data. The backup
+// password is the configuration's (Configuration::backupPassword()); a file
+// opens only under the password that wrote it.
+//
+// Every operation runs on the calling thread over that thread's connection
+// of the container. backup, restore and upgrade hold the
+// DatabaseAdministrationLock. Failures of the database are passed on as
+// DatabaseException, of files as IOException.
+class DatabaseDAO : public AbstractDAO<AbstractModel, AbstractSearch, Metamodel::QAbstractModel> {
+public:
+    // versionScripts: for each schema version code, the name of the script
+    // that brings the schema to that version, read from scriptLocation
+    // followed by the name. The program carries none beyond its first
+    // schema (version 18), so its map is empty.
+    explicit DatabaseDAO(SpringConfiguration& configuration, QMap<int, QString> versionScripts = {},
+                         QString scriptLocation = QStringLiteral(":/database/"));
+    ~DatabaseDAO() override;
+
+    // The running container's DatabaseDAO (DataAccessObject::instanceOf).
+    static std::shared_ptr<DatabaseDAO> instance();
+
+    // Writes the whole database, as one consistent snapshot, into the backup
+    // file at path. The file takes the name only when it is complete: should
+    // anything fail, an older file of that name is left exactly as it was.
+    virtual void backup(const QString& path);
+
+    // Replaces the whole database by the content of the backup file:
+    //  1. the file is authenticated whole under the backup password (a
+    //     wrong password, a damaged or cut-off file, or any other file:
+    //     InvalidBackupFileException);
+    //  2. its script runs into a new encrypted database beside the live one;
+    //  3. that database is checked: integrity, foreign keys, one version row
+    //     (else InvalidBackupFileException), and a version code not above
+    //     ApplicationState::versionCode() (else DatabaseVersionException);
+    //  4. only then, in one transaction on the live database, every table,
+    //     index, trigger and view is replaced by the restored one's.
+    // A failure at any step leaves the live database as it was; the new
+    // database is removed in every case.
+    //
+    // The live file is not renamed or replaced: other threads keep their open
+    // connections, which see the old content until the commit and the new
+    // content (and schema) after it, as for any other write. Their writes
+    // wait for the restore's transaction (the busy timeout). Must be called
+    // outside a transaction.
+    virtual void restore(const QString& path);
+
+    // Raises the stored schema version to versionCode: when the stored
+    // version code is above it, DatabaseVersionException and nothing is
+    // changed; otherwise every script of the map whose code is above the
+    // stored one and not above versionCode runs, in ascending order, each in
+    // a transaction of its own that also records its code as the stored
+    // version; finally the version row gets versionName and versionCode (also
+    // when nothing ran). A script that is missing or fails ends the upgrade
+    // with the scripts before it kept. The version table must hold exactly
+    // one row with a code, else std::runtime_error.
+    virtual void upgrade(int versionCode, const QString& versionName);
+
+    // The engine's own copy of the database at path: an encrypted database
+    // file under the same key, renamed into place when complete. Must be
+    // called outside a transaction.
+    virtual void backupCopy(const QString& path);
+
+    // Each record in turn, in one transaction: updated when a row of its
+    // type has its key, else inserted with its own key and last-update time.
+    // No record is checked (validate() accepts all). std::invalid_argument
+    // for a null entry or a record without a key.
+    using AbstractDAO::copy;
+    virtual void copy(const QList<std::shared_ptr<AbstractModel>>& records);
+
+    // Writes every change still in the write-ahead log into the database
+    // file over a connection of its own (to ApplicationState::connectionURL()
+    // with the configuration's database key), so the file is complete on its
+    // own. Other connections stay open.
+    static void shutdown();
+
+    // The object has no records of its own: nothing is ever found.
+    RecordList find(AbstractSearch*) override { return {}; }
+    // Every record is accepted.
+    void validate(AbstractModel&) override {}
+
+protected:
+    void addCriteria(AbstractSearch&, const Metamodel::QAbstractModel&, Query::SqlQuery&) override {}
+
+    enum class Operation { Backup, Restore };
+    // Called right before a backup file takes its name and before the
+    // restore's transaction commits; a failure thrown here must leave the
+    // older file and the live database as they were. For tests.
+    virtual void beforeCommit(Operation operation);
+
+private:
+    void replaceLiveDatabase(DatabaseConnection& live, const QString& restoredPath, const QByteArray& restoredKey);
+    void storeVersion(int versionCode, const std::optional<QString>& versionName);
+
+    const QMap<int, QString> m_versionScriptsMap;
+    const QString m_scriptLocation;
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "database/dao/AbstractDAO.h"
+#include "database/metamodel/QPreset.h"
+#include "database/model/Preset.h"
+#include "database/search/PresetSearch.h"
+
+#include <QList>
+
+#include <memory>
+
+// The data access of the pick-list entries (table preset). A preset needs a
+// name and a type, and its name must be its own within its type.
+//
+// Threads and transactions: as AbstractDAO. The name check is a query before
+// the write; two threads saving the same new name at once are not held apart.
+class PresetDAO : public AbstractDAO<Preset, PresetSearch, Metamodel::QPreset> {
+public:
+    explicit PresetDAO(SpringConfiguration& configuration);
+
+    // The running container's PresetDAO (DataAccessObject::instanceOf).
+    static std::shared_ptr<PresetDAO> instance();
+
+    using AbstractDAO::remove;
+    using AbstractDAO::save;
+
+    // The generic query over a QPreset named "preset", with the criteria of
+    // addCriteria().
+    RecordList find(PresetSearch* search) override;
+
+    // Each preset in order: validate(), then change() when it has a key, else
+    // save() with a drawn key. One transaction: a failure on any of them
+    // stores none.
+    void save(const RecordList& presets);
+    // Deletes each preset by its key, in order, in one transaction.
+    void remove(const RecordList& presets);
+
+    // In this order, the first failure ends it:
+    //  1. blank texts become none (in the caller's record);
+    //  2. no name: NAME_REQUIRED;
+    //  3. no type: ERROR;
+    //  4. another preset of the type has the very same name (compared
+    //     exactly, letter case and blanks included; "%" and "_" are plain
+    //     characters here): NAME_ALREADY_EXIST. The preset itself, by its
+    //     key, does not count.
+    void validate(Preset& preset) override;
+
+protected:
+    //  presetId: the key equals it; presetType: the type equals it;
+    //  name: the name matches it as a LIKE pattern ("%" any run, "_" any one
+    //  character, "!" escapes the next); nameContains: the name holds it,
+    //  letter case ignored, taken literally. Blank texts add nothing.
+    void addCriteria(PresetSearch& search, const Metamodel::QPreset& path, Query::SqlQuery& query) override;
+
+private:
+    // Raises code when search finds a preset other than the given one.
+    void checkExistence(const Preset& preset, PresetSearch& search, ErrorCode code);
+};

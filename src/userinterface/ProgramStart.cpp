@@ -1,0 +1,153 @@
+#include "userinterface/ProgramStart.h"
+
+#include "enumeration/Icon.h"
+#include "enumeration/TextConstant.h"
+#include "userinterface/component/UserInteraction.h"
+#include "utility/Logging.h"
+#include "utility/UtilitiesDesktop.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QPointer>
+#include <QStyle>
+#include <QStyleFactory>
+
+#include <exception>
+
+namespace Main {
+
+namespace {
+
+const Logging::Logger& logger()
+{
+    static const Logging::Logger log = Logging::logger(Logging::sharedLoggerName);
+    return log;
+}
+
+QPointer<QWidget>& currentMainWindow()
+{
+    static QPointer<QWidget> window;
+    return window;
+}
+
+// Stand-in for the language choice: the language of the settings stays.
+void keepTheSettingsLanguage()
+{
+}
+
+// Stand-in for the main window: the product's title, closing it ends the program.
+QWidget* createStandInMainWindow()
+{
+    auto* window = new QMainWindow();
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(TextConstant::APPLICATION_NAME());
+    window->resize(800, 600);
+    return window;
+}
+
+// A plain box of its own, not one of the program's message boxes: the text
+// bundle and the settings may be what failed.
+void takeFatalPath(const std::exception_ptr& failure)
+{
+    Logging::error(*logger(), fatalErrorLogMessage, failure);
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) != nullptr) {
+        MessageBoxRequest request;
+        request.icon = QMessageBox::Critical;
+        request.title = fatalErrorTitle;
+        request.text = fatalErrorMessage;
+        request.buttons = {MessageBoxButton{QStringLiteral("OK"), QMessageBox::AcceptRole}};
+        request.defaultButton = 0;
+        UserInteraction::current().showMessage(request);
+    }
+    // Nothing may still run or hold the database when the process ends; the
+    // crash report of this failure gets its bounded time to leave.
+    ApplicationUtilities::stopScheduledTasks();
+    ApplicationUtilities::shutdownDatabase();
+    Logging::shutdown();
+    UserInteraction::current().exitProcess(1);
+}
+
+void applyWindowStyle()
+{
+    const std::optional<QString> style = windowStyleFor(Utilities::operatingSystemName());
+    if (style && QStyleFactory::keys().contains(*style, Qt::CaseInsensitive))
+        QApplication::setStyle(*style);
+}
+
+} // namespace
+
+Windows standInWindows()
+{
+    return Windows{&keepTheSettingsLanguage, &createStandInMainWindow};
+}
+
+Windows& windows()
+{
+    static Windows current = standInWindows();
+    return current;
+}
+
+QWidget* mainWindow()
+{
+    return currentMainWindow().data();
+}
+
+std::optional<QString> windowStyleFor(const QString& operatingSystemName)
+{
+    const QString name = operatingSystemName.toLower();
+    // The XP style of these systems lives on in Qt 6 as "windowsvista".
+    if (name.contains(QLatin1String("windows 8")) || name.contains(QLatin1String("windows 10")))
+        return QStringLiteral("windowsvista");
+    return std::nullopt;
+}
+
+void connectDesktopToUserInteraction()
+{
+    Utilities::setDesktopBrowser([](const QUrl& url) { return UserInteraction::current().openUrl(url); });
+}
+
+bool start(const ApplicationUtilities::StartupOptions& options)
+{
+    try {
+        connectDesktopToUserInteraction();
+        ApplicationUtilities::initializeApplication(options);
+        if (ApplicationUtilities::numberOfTimesProgramOpened() == 1)
+            windows().chooseLanguage();
+        QWidget* window = windows().createMainWindow();
+        if (window == nullptr)
+            throw std::runtime_error("The main window could not be built");
+        if (QWidget* previous = currentMainWindow().data())
+            previous->deleteLater();
+        currentMainWindow() = window;
+        window->show();
+        return true;
+    } catch (...) {
+        takeFatalPath(std::current_exception());
+        return false;
+    }
+}
+
+int main(int argc, char* argv[])
+{
+    // Only the program's name reaches the toolkit: the command line is not read.
+    char fallbackName[] = "cliniveron";
+    char* arguments[] = {argc > 0 && argv[0] != nullptr ? argv[0] : fallbackName, nullptr};
+    int argumentCount = 1;
+    QApplication application(argumentCount, arguments);
+    try {
+        applyWindowStyle();
+        QApplication::setWindowIcon(value(Icon::APPLICATION));
+    } catch (...) {
+        takeFatalPath(std::current_exception());
+        return 1;
+    }
+    if (!start())
+        return 1;
+    const int status = QApplication::exec();
+    delete currentMainWindow().data();
+    ApplicationUtilities::stopScheduledTasks();
+    ApplicationUtilities::shutdownDatabase();
+    return status;
+}
+
+} // namespace Main

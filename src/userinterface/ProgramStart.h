@@ -1,0 +1,67 @@
+#pragma once
+
+#include "utility/ApplicationUtilitiesStartup.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class QWidget;
+
+// The standalone entry of the program: the toolkit's application object,
+// the shared start-up, the language choice on the very first start and the
+// main window, with the fatal path for any failure on the way. src/Main.cpp
+// only calls Main::main(); the steps after the application object exists
+// are start(), which the tests run in-process.
+//
+// Window thread only.
+namespace Main {
+
+// The message of the fatal path, shown in a plain box titled "Error".
+inline const QString fatalErrorTitle = QStringLiteral("Error");
+inline const QString fatalErrorMessage = QStringLiteral("Fatal error during program initialization. Program will now exit");
+// What the log gets with the failure.
+inline const QString fatalErrorLogMessage = QStringLiteral("Fatal error during program initialization");
+
+// The windows the start-up opens. The defaults are the least stand-ins:
+// the language choice keeps the language of the settings (English on a new
+// database), and the main window is a plain window with the product's title
+// that closes the program.
+struct Windows {
+    // Shown modally on the first start; returns when the user has closed it.
+    std::function<void()> chooseLanguage;
+    // A new main window, not shown yet, deleted when closed.
+    std::function<QWidget*()> createMainWindow;
+};
+Windows& windows();
+// The stand-ins above, for putting them back.
+Windows standInWindows();
+
+// The one main window of the program; none before start() has shown it
+// and after it was closed.
+QWidget* mainWindow();
+
+// Qt 6's style for the system: the native Windows style on Windows 8 and
+// Windows 10 (their names contain "windows 8" or "windows 10", lower-cased),
+// none (the toolkit's default) elsewhere.
+std::optional<QString> windowStyleFor(const QString& operatingSystemName);
+
+// Routes the browser of Utilities::browse() through the user-interaction
+// seam. Run by start(); the client entry runs it too.
+void connectDesktopToUserInteraction();
+
+// With the application object in place: initializeApplication, the language
+// choice when the start counter reads 1, then the main window, created,
+// recorded and shown. True when the window is shown. Any failure takes the
+// fatal path: logged with the failure, the plain error box, the background
+// schedule and the database stopped, and the process ended with status 1
+// through the user-interaction seam; false is returned where the seam
+// returns (in tests).
+bool start(const ApplicationUtilities::StartupOptions& options = ApplicationUtilities::StartupOptions());
+
+// The whole entry; the command line is not passed on to the toolkit (only
+// the program's name). Returns the process's exit status.
+int main(int argc, char* argv[]);
+
+} // namespace Main

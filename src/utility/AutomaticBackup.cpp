@@ -1,0 +1,188 @@
+#include "utility/AutomaticBackup.h"
+
+#include "bean/ApplicationState.h"
+#include "database/DatabaseConnection.h"
+#include "database/DatabaseStatement.h"
+#include "database/DatabaseTransaction.h"
+#include "database/SpringConfiguration.h"
+#include "database/dao/DatabaseDAO.h"
+#include "database/model/Settings.h"
+#include "exception/IOException.h"
+#include "utility/Logging.h"
+#include "utility/Utilities.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <map>
+#include <stdexcept>
+
+namespace {
+
+const Logging::Logger& logger()
+{
+    static const Logging::Logger log = Logging::logger(Logging::sharedLoggerName);
+    return log;
+}
+
+constexpr qint64 millisecondsPerDay = 86400000;
+
+// Stand-in for the settings data-access object, which is not in place yet.
+// Replace the body by:
+//   std::shared_ptr<Settings> settings = SettingsDAO::instance()->find(nullptr).first();
+//   settings->lastBackupDate = backupTime;
+//   SettingsDAO::instance()->change(*settings);
+//   return settings->maximumNumberOfBackups;
+std::optional<int> recordLastBackupDateStandIn(SpringConfiguration& container, const QDateTime& backupTime)
+{
+    DatabaseConnection& connection = container.connection();
+    DatabaseTransaction transaction(connection);
+    qint64 settingsId = 0;
+    std::optional<int> maximumNumberOfBackups;
+    {
+        DatabaseStatement settings(connection,
+                                   QStringLiteral("SELECT settings_id, maximum_number_of_backups FROM settings LIMIT 1"));
+        if (!settings.step())
+            throw std::runtime_error("No settings are stored");
+        settingsId = settings.columnInt64(0);
+        if (!settings.isNull(1))
+            maximumNumberOfBackups = static_cast<int>(settings.columnInt64(1));
+    }
+    DatabaseStatement change(connection,
+                             QStringLiteral("UPDATE settings SET last_backup_date = ? WHERE settings_id = ?"));
+    change.bindInt64(1, Utilities::toEpochMilliseconds(backupTime));
+    change.bindInt64(2, settingsId);
+    change.execute();
+    transaction.commit();
+    return maximumNumberOfBackups;
+}
+
+} // namespace
+
+AutomaticBackup::Services AutomaticBackup::services(std::shared_ptr<SpringConfiguration> container)
+{
+    Services services;
+    services.backup = [container](const QString& path) { DatabaseDAO::instance(*container)->backup(path); };
+    services.recordBackup = [container](const QDateTime& backupTime) {
+        return recordLastBackupDateStandIn(*container, backupTime);
+    };
+    services.now = [] { return QDateTime::currentDateTime(); };
+    services.programLocation = [] { return ApplicationState::programLocation(); };
+    return services;
+}
+
+AutomaticBackup::AutomaticBackup(const Settings& settings, Services services)
+    : m_lastBackupDate(settings.lastBackupDate)
+    , m_durationBetweenBackupsInDays(settings.durationBetweenBackupsInDays)
+    , m_backupLocation(settings.backupLocation)
+    , m_services(std::move(services))
+{
+}
+
+void AutomaticBackup::run() noexcept
+{
+    try {
+        if (!isDue(m_lastBackupDate, m_durationBetweenBackupsInDays, m_services.now()))
+            return;
+    } catch (...) {
+        // Settings the rule cannot read hold the backup off, as an early
+        // return would; they are not worth a report.
+        return;
+    }
+    const QString message = QStringLiteral("An error occurred during automatic backing up");
+    try {
+        backUpAndPrune();
+    } catch (const std::exception& failure) {
+        Logging::error(*logger(), message, failure);
+    } catch (...) {
+        Logging::error(*logger(), message, std::current_exception());
+    }
+}
+
+void AutomaticBackup::backUpAndPrune()
+{
+    DatabaseAdministrationLock lock;
+    const QString folder = backupFolder(m_backupLocation, m_services.programLocation());
+    // A folder that cannot be made shows in the backup's own failure.
+    QDir().mkpath(folder);
+    const QString absoluteFolder = QFileInfo(folder).absoluteFilePath();
+    m_services.backup(absoluteFolder + QLatin1Char('/') + backupFileName(m_services.now().date()));
+
+    const std::optional<int> maximumNumberOfBackups = m_services.recordBackup(m_services.now());
+
+    const QDir directory(absoluteFolder);
+    const QFileInfo folderInformation(absoluteFolder);
+    if (!folderInformation.isDir() || !folderInformation.isReadable())
+        throw IOException(QStringLiteral("The backup folder %1 cannot be listed").arg(absoluteFolder));
+    const QStringList fileNames = directory.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    const QString extension = QLatin1Char('.') + backupExtension;
+    for (const QString& fileName : fileNames) {
+        if (fileName.endsWith(extension) && !backupDate(fileName))
+            Logging::error(*logger(), QStringLiteral("Invalid backup file %1").arg(directory.filePath(fileName)));
+    }
+    if (!maximumNumberOfBackups)
+        throw std::runtime_error("The settings give no maximum number of backups");
+    for (const QString& fileName : backupFilesToRemove(fileNames, *maximumNumberOfBackups)) {
+        // One that cannot be deleted is passed over.
+        QFile::remove(directory.filePath(fileName));
+    }
+}
+
+bool AutomaticBackup::isDue(const std::optional<QDateTime>& lastBackupDate,
+                            const std::optional<int>& durationBetweenBackupsInDays, const QDateTime& now)
+{
+    if (!lastBackupDate)
+        return true;
+    if (!durationBetweenBackupsInDays)
+        return false;
+    const qint64 elapsed = now.toMSecsSinceEpoch() - lastBackupDate->toMSecsSinceEpoch();
+    if (elapsed < 0)
+        return true;
+    return elapsed / millisecondsPerDay >= *durationBetweenBackupsInDays;
+}
+
+QString AutomaticBackup::backupFolder(const std::optional<QString>& backupLocation, const QString& programLocation)
+{
+    if (!backupLocation)
+        throw std::runtime_error("The settings give no backup location");
+    static const QRegularExpression driveLetter(QStringLiteral("\\A[A-Za-z]:.*\\z"),
+                                                QRegularExpression::DotMatchesEverythingOption);
+    if (backupLocation->startsWith(QLatin1Char('/')) || driveLetter.match(*backupLocation).hasMatch())
+        return *backupLocation;
+    return programLocation + *backupLocation;
+}
+
+QString AutomaticBackup::backupFileName(const QDate& date)
+{
+    return QStringLiteral("%1.%2").arg(date.toString(backupDateFormat), backupExtension);
+}
+
+std::optional<QDate> AutomaticBackup::backupDate(const QString& fileName)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("\\A([0-9]{4})-([0-9]{2})-([0-9]{2})\\.%1\\z").arg(QRegularExpression::escape(backupExtension)));
+    const QRegularExpressionMatch match = pattern.match(fileName);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
+QStringList AutomaticBackup::backupFilesToRemove(const QStringList& fileNames, int maximumNumberOfBackups)
+{
+    std::map<QDate, QString> backups;
+    for (const QString& fileName : fileNames) {
+        if (const std::optional<QDate> date = backupDate(fileName))
+            backups[*date] = fileName;
+    }
+    QStringList removed;
+    const qint64 excess = static_cast<qint64>(backups.size()) - maximumNumberOfBackups;
+    for (auto backup = backups.cbegin(); backup != backups.cend() && removed.size() < excess; ++backup)
+        removed.append(backup->second);
+    return removed;
+}

@@ -1,0 +1,149 @@
+#include "webservice/client/RestClient.h"
+
+#include "webservice/client/WebServiceException.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QThread>
+#include <QThreadStorage>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+// The application's thread keeps its manager as a child of the application
+// object, so it goes before the application does; every other thread keeps
+// its own until the thread ends.
+QNetworkAccessManager& threadNetworkAccessManager()
+{
+    QCoreApplication* application = QCoreApplication::instance();
+    if (application && application->thread() == QThread::currentThread()) {
+        static QPointer<QNetworkAccessManager> applicationManager;
+        if (!applicationManager) {
+            applicationManager = new QNetworkAccessManager(application);
+            applicationManager->setProxy(QNetworkProxy::NoProxy);
+        }
+        return *applicationManager;
+    }
+    static QThreadStorage<QNetworkAccessManager*> managers;
+    if (!managers.hasLocalData()) {
+        auto* manager = new QNetworkAccessManager();
+        manager->setProxy(QNetworkProxy::NoProxy);
+        managers.setLocalData(manager);
+    }
+    return *managers.localData();
+}
+
+QString operationText(const RestClient::Request& request)
+{
+    return QString::fromLatin1(request.verb) + QLatin1Char(' ') + request.path;
+}
+
+} // namespace
+
+RestClient::RestClient(QString baseAddress, int timeoutInMilliseconds)
+    : m_baseAddress(std::move(baseAddress)), m_timeoutInMilliseconds(timeoutInMilliseconds)
+{
+}
+
+QUrl RestClient::url(const QString& path) const
+{
+    return QUrl(m_baseAddress + path);
+}
+
+namespace {
+
+struct Outcome {
+    std::optional<int> httpStatus;
+    HttpHeaderList headers;
+    QNetworkReply::NetworkError networkError = QNetworkReply::NoError;
+    QByteArray body;
+};
+
+Outcome send(const RestClient& client, const RestClient::Request& request)
+{
+    QNetworkRequest networkRequest(client.url(request.path));
+    networkRequest.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    networkRequest.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    networkRequest.setRawHeader("Accept", request.accept);
+    if (request.body)
+        networkRequest.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+
+    QNetworkAccessManager& manager = threadNetworkAccessManager();
+    std::unique_ptr<QNetworkReply> reply;
+    if (request.body)
+        reply.reset(manager.sendCustomRequest(networkRequest, request.verb, *request.body));
+    else
+        reply.reset(manager.sendCustomRequest(networkRequest, request.verb));
+
+    bool timedOut = false;
+    QTimer inactivity;
+    inactivity.setSingleShot(true);
+    inactivity.setInterval(client.timeoutInMilliseconds());
+    QNetworkReply* inFlight = reply.get();
+    QObject::connect(&inactivity, &QTimer::timeout, inFlight, [inFlight, &timedOut] {
+        timedOut = true;
+        inFlight->abort();
+    });
+    // Every sign of life starts the wait anew: the time-out bounds the
+    // connecting and each wait for more, not the whole exchange.
+    const auto restart = [&inactivity] { inactivity.start(); };
+    QObject::connect(inFlight, &QNetworkReply::uploadProgress, &inactivity, restart);
+    QObject::connect(inFlight, &QNetworkReply::downloadProgress, &inactivity, restart);
+    QObject::connect(inFlight, &QNetworkReply::metaDataChanged, &inactivity, restart);
+
+    QEventLoop loop;
+    QObject::connect(inFlight, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished()) {
+        inactivity.start();
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    inactivity.stop();
+
+    Outcome outcome;
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid())
+        outcome.httpStatus = status.toInt();
+    outcome.networkError = timedOut ? QNetworkReply::TimeoutError : reply->error();
+    outcome.headers = reply->rawHeaderPairs();
+    outcome.body = reply->readAll();
+    return outcome;
+}
+
+} // namespace
+
+HttpAnswer RestClient::exchange(const Request& request) const
+{
+    Outcome outcome = send(*this, request);
+    const ServiceFailure failure = classifyServiceAnswer(outcome.httpStatus, outcome.headers, outcome.networkError);
+    if (failure.kind == ServiceFailureKind::ConnectionFailure) {
+        throw WebServiceException(operationText(request), outcome.httpStatus, std::move(outcome.headers),
+                                  outcome.networkError, std::move(outcome.body));
+    }
+    HttpAnswer answer;
+    answer.status = outcome.httpStatus.value_or(0);
+    answer.headers = std::move(outcome.headers);
+    answer.body = std::move(outcome.body);
+    return answer;
+}
+
+HttpAnswer RestClient::call(const Request& request) const
+{
+    Outcome outcome = send(*this, request);
+    const ServiceFailure failure = classifyServiceAnswer(outcome.httpStatus, outcome.headers, outcome.networkError);
+    if (failure.kind != ServiceFailureKind::None) {
+        throw WebServiceException(operationText(request), outcome.httpStatus, std::move(outcome.headers),
+                                  outcome.networkError, std::move(outcome.body));
+    }
+    HttpAnswer answer;
+    answer.status = *outcome.httpStatus;
+    answer.headers = std::move(outcome.headers);
+    answer.body = std::move(outcome.body);
+    return answer;
+}

@@ -1,0 +1,672 @@
+#include "bean/ApplicationState.h"
+#include "database/DatabaseConnection.h"
+#include "database/DatabaseException.h"
+#include "database/DatabaseStatement.h"
+#include "database/DatabaseTransaction.h"
+#include "database/SpringConfiguration.h"
+#include "database/dao/BackupFile.h"
+#include "database/dao/DatabaseDAO.h"
+#include "exception/IOException.h"
+#include "utility/Configuration.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sqlite3.h>
+
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <memory>
+
+namespace {
+
+const QByteArray testKey = QByteArrayLiteral("backup test key 41");
+
+const QStringList allTables = {
+    QStringLiteral("allergy"),         QStringLiteral("application_information"), QStringLiteral("complaint"),
+    QStringLiteral("diagnosis"),       QStringLiteral("investigation"),           QStringLiteral("investigation_file"),
+    QStringLiteral("medical_problem"), QStringLiteral("medication"),              QStringLiteral("patient"),
+    QStringLiteral("patient_file"),    QStringLiteral("patient_visit"),           QStringLiteral("prescription"),
+    QStringLiteral("preset"),          QStringLiteral("settings"),                QStringLiteral("system_group"),
+    QStringLiteral("system_user"),     QStringLiteral("template"),                QStringLiteral("treatment"),
+};
+
+// Every row of every table, and the schema, with each value's exact type
+// and bytes (doubles bit for bit).
+using Snapshot = QMap<QString, QList<QByteArray>>;
+
+QByteArray encodeRow(const DatabaseStatement& row)
+{
+    QByteArray encoded;
+    for (int column = 0; column < row.columnCount(); ++column) {
+        switch (row.columnType(column)) {
+        case SQLITE_NULL:
+            encoded += "N|";
+            break;
+        case SQLITE_INTEGER:
+            encoded += "I" + QByteArray::number(row.columnInt64(column)) + '|';
+            break;
+        case SQLITE_FLOAT: {
+            const double value = row.columnDouble(column);
+            encoded += "F" + QByteArray(reinterpret_cast<const char*>(&value), sizeof value).toHex() + '|';
+            break;
+        }
+        case SQLITE_TEXT:
+            encoded += "T" + row.columnBlob(column).toHex() + '|';
+            break;
+        default:
+            encoded += "B" + row.columnBlob(column).toHex() + '|';
+            break;
+        }
+    }
+    return encoded;
+}
+
+Snapshot snapshot(DatabaseConnection& connection)
+{
+    Snapshot result;
+    QStringList tables;
+    {
+        DatabaseStatement schema(connection,
+                                 QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name"));
+        while (schema.step()) {
+            result[QStringLiteral("sqlite_master")].append(encodeRow(schema));
+            if (schema.columnText(0) == QLatin1String("table") && !schema.columnText(1).startsWith(QLatin1String("sqlite_")))
+                tables.append(schema.columnText(1));
+        }
+    }
+    for (const QString& table : tables) {
+        DatabaseStatement rows(connection, QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table));
+        QList<QByteArray>& encoded = result[table];
+        while (rows.step())
+            encoded.append(encodeRow(rows));
+    }
+    return result;
+}
+
+void execute(DatabaseConnection& connection, const QString& sql, const QVariantList& values = {})
+{
+    DatabaseStatement statement(connection, sql);
+    for (int index = 0; index < values.size(); ++index) {
+        const QVariant& value = values.at(index);
+        if (value.isNull())
+            statement.bindNull(index + 1);
+        else if (value.typeId() == QMetaType::QByteArray)
+            statement.bindBlob(index + 1, value.toByteArray());
+        else if (value.typeId() == QMetaType::Double)
+            statement.bindDouble(index + 1, value.toDouble());
+        else if (value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int)
+            statement.bindInt64(index + 1, value.toLongLong());
+        else
+            statement.bindText(index + 1, value.toString());
+    }
+    statement.execute();
+}
+
+QByteArray randomBytes(int size)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator generator(7);
+    for (char& byte : bytes)
+        byte = static_cast<char>(generator.bounded(256));
+    return bytes;
+}
+
+double doubleFromBits(quint64 bits)
+{
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+// Rows in most tables, parents first (foreign keys are on), with the values
+// that a script most easily gets wrong.
+void fillPractice(DatabaseConnection& connection)
+{
+    const qint64 smallest = std::numeric_limits<qint64>::min();
+    const qint64 largest = std::numeric_limits<qint64>::max();
+    const QString patientSql = QStringLiteral(
+        "INSERT INTO patient (patient_id, name, notes, city_preset_id, birth_date, last_update_date) "
+        "VALUES (?, ?, ?, ?, ?, ?)");
+    execute(connection, patientSql,
+            {qint64(1), QStringLiteral("O'Brien; -- not a comment"), QStringLiteral("line one\nline two\r\n/* x */"),
+             qint64(80), qint64(-86400000), qint64(1700000000000)});
+    execute(connection, patientSql,
+            {smallest, QStringLiteral("\u0633\u0627\u0631\u0629 \u0639\u0644\u064a"), QVariant(), QStringLiteral("abc"),
+             QVariant(), QVariant()});
+    execute(connection, patientSql,
+            {largest, QString(QLatin1String("")), QStringLiteral("'';\"[`]"), QVariant(), qint64(0), qint64(1)});
+    // Text that is not valid UTF-8, and text holding a NUL character.
+    execute(connection, QStringLiteral("UPDATE patient SET address = CAST(? AS TEXT) WHERE patient_id = 1"),
+            {QByteArray("\xff\xfe broken \xc3", 11)});
+    execute(connection, QStringLiteral("UPDATE patient SET email = CAST(? AS TEXT) WHERE patient_id = ?"),
+            {QByteArray("before\0after", 12), largest});
+
+    execute(connection,
+            QStringLiteral("INSERT INTO patient_visit (patient_visit_id, patient_id, visit_date, temperature, "
+                           "blood_glucose_level, height, weight, system_user_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+            {qint64(10), qint64(1), qint64(1700000000000), 36.6, 5.6, 0.1, qint64(80), qint64(1)});
+    execute(connection,
+            QStringLiteral("INSERT INTO patient_visit (patient_visit_id, patient_id, height) VALUES (?, ?, ?)"),
+            {qint64(11), smallest, 1.0e308});
+    execute(connection,
+            QStringLiteral("INSERT INTO complaint (complaint_id, patient_id, patient_visit_id, complaint_preset_id, "
+                           "notes) VALUES (?, ?, ?, ?, ?)"),
+            {qint64(20), qint64(1), qint64(10), qint64(81), QStringLiteral("BEGIN; END; -- ;")});
+    execute(connection,
+            QStringLiteral("INSERT INTO diagnosis (diagnosis_id, patient_id, patient_visit_id, notes) "
+                           "VALUES (?, ?, ?, ?)"),
+            {qint64(21), qint64(1), qint64(10), QStringLiteral("x")});
+    execute(connection,
+            QStringLiteral("INSERT INTO investigation (investigation_id, patient_id, patient_visit_id, "
+                           "investigation_type, name) VALUES (?, ?, ?, ?, ?)"),
+            {qint64(30), qint64(1), qint64(10), QStringLiteral("Laboratory"), QStringLiteral("CBC")});
+    QByteArray everyByte;
+    for (int value = 0; value < 256; ++value)
+        everyByte.append(static_cast<char>(value));
+    const QString fileSql = QStringLiteral(
+        "INSERT INTO investigation_file (investigation_file_id, investigation_id, file, file_name) "
+        "VALUES (?, ?, ?, ?)");
+    execute(connection, fileSql, {qint64(31), qint64(30), everyByte, QStringLiteral("bytes.bin")});
+    execute(connection, fileSql, {qint64(32), qint64(30), QByteArray("", 0), QStringLiteral("empty.bin")});
+    execute(connection,
+            QStringLiteral("INSERT INTO treatment (treatment_id, patient_visit_id, patient_id, "
+                           "treatment_description) VALUES (?, ?, ?, ?)"),
+            {qint64(40), qint64(10), qint64(1), QStringLiteral("Rest")});
+    const QString prescriptionSql = QStringLiteral(
+        "INSERT INTO prescription (prescription_id, patient_id, patient_visit_id, medicine_concentration, "
+        "dispense) VALUES (?, ?, ?, ?, ?)");
+    // The smallest subnormal, and a value the engine's own decimal reading
+    // does not give back exactly.
+    execute(connection, prescriptionSql, {qint64(41), qint64(1), qint64(10), doubleFromBits(1), qint64(2)});
+    execute(connection, prescriptionSql,
+            {qint64(42), qint64(1), qint64(10), 8.6514728990657723e-308, qint64(3)});
+    execute(connection, prescriptionSql,
+            {qint64(43), qint64(1), qint64(10), -std::numeric_limits<double>::infinity(), QVariant()});
+    execute(connection,
+            QStringLiteral("INSERT INTO medical_problem (medical_problem_id, patient_id, start_date) VALUES (?, ?, ?)"),
+            {qint64(50), qint64(1), qint64(1600000000000)});
+    execute(connection, QStringLiteral("INSERT INTO medication (medication_id, patient_id) VALUES (?, ?)"),
+            {qint64(51), smallest});
+    execute(connection,
+            QStringLiteral("INSERT INTO allergy (allergy_id, patient_id, allergy_type) VALUES (?, ?, ?)"),
+            {qint64(52), qint64(1), QStringLiteral("Drug")});
+    // Larger than one piece of the script: its statement spans pieces.
+    execute(connection,
+            QStringLiteral("INSERT INTO patient_file (patient_file_id, patient_id, file, file_name) "
+                           "VALUES (?, ?, ?, ?)"),
+            {qint64(60), qint64(1), randomBytes(1500000), QStringLiteral("scan.pdf")});
+    execute(connection,
+            QStringLiteral("INSERT INTO template (template_id, template_type, text, system_user_id) "
+                           "VALUES (?, ?, ?, ?)"),
+            {qint64(70), QStringLiteral("Treatment"), QStringLiteral("Take one;\nthen rest"), qint64(1)});
+    execute(connection,
+            QStringLiteral("INSERT INTO preset (preset_id, preset_type, name) VALUES (?, ?, ?)"),
+            {qint64(80), QStringLiteral("City"), QStringLiteral("Cairo")});
+    execute(connection,
+            QStringLiteral("INSERT INTO preset (preset_id, preset_type, name) VALUES (?, ?, ?)"),
+            {qint64(81), QStringLiteral("Complaint"), QStringLiteral("Cough")});
+    execute(connection,
+            QStringLiteral("UPDATE settings SET automatic_backup = 1, duration_between_backups_in_days = 7, "
+                           "maximum_number_of_backups = 5, backup_location = ?"),
+            {QStringLiteral("backups")});
+    // Objects beyond the tables: a view, and a trigger whose body holds
+    // semicolons.
+    connection.execute(QStringLiteral("CREATE VIEW patient_names AS SELECT name FROM patient"));
+    connection.execute(QStringLiteral(
+        "CREATE TRIGGER preset_touched AFTER UPDATE OF name ON preset BEGIN "
+        "UPDATE preset SET last_update_date = 1 WHERE preset_id = NEW.preset_id; SELECT 1; END"));
+}
+
+// Changes made after a backup, which a restore must undo.
+void changePractice(DatabaseConnection& connection)
+{
+    connection.execute(QStringLiteral("DELETE FROM patient WHERE patient_id = 1"));
+    connection.execute(QStringLiteral("UPDATE preset SET name = 'Giza' WHERE preset_id = 80"));
+    connection.execute(QStringLiteral("CREATE TABLE later_table (later_table_id INTEGER PRIMARY KEY)"));
+    connection.execute(QStringLiteral("INSERT INTO later_table VALUES (5)"));
+    connection.execute(QStringLiteral("DROP VIEW patient_names"));
+}
+
+class FailingDatabaseDAO : public DatabaseDAO {
+public:
+    using DatabaseDAO::Operation;
+
+    FailingDatabaseDAO(SpringConfiguration& container, Operation failing)
+        : DatabaseDAO(container)
+        , m_failing(failing)
+    {
+    }
+
+protected:
+    void beforeCommit(Operation operation) override
+    {
+        if (operation == m_failing)
+            throw std::runtime_error("injected failure");
+    }
+
+private:
+    Operation m_failing;
+};
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+} // namespace
+
+class TestBackup : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_folder;
+    std::unique_ptr<SpringConfiguration> m_container;
+    std::unique_ptr<DatabaseDAO> m_dao;
+
+    QString path(const QString& name) const { return m_folder->filePath(name); }
+    DatabaseConnection& connection() { return m_container->connection(); }
+
+    // The folder holds only the live database, its engine files and these.
+    void verifyNoStrayFiles(const QStringList& expected)
+    {
+        QStringList names = QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        names.removeAll(QStringLiteral("data"));
+        names.removeAll(QStringLiteral("data-wal"));
+        names.removeAll(QStringLiteral("data-shm"));
+        names.removeAll(QStringLiteral("password.ini"));
+        QCOMPARE(names, expected);
+    }
+
+    void usePassword(const QString& password)
+    {
+        const QString ini = path(QStringLiteral("password.ini"));
+        writeFile(ini, "[backup]\npassword=" + password.toUtf8() + "\n");
+        Configuration::useFile(ini);
+    }
+
+private slots:
+    void init()
+    {
+        m_folder = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_folder->isValid());
+        m_container = std::make_unique<SpringConfiguration>(path(QStringLiteral("data")), testKey);
+        m_container->initialize();
+        m_dao = std::make_unique<DatabaseDAO>(*m_container);
+    }
+
+    void cleanup()
+    {
+        Configuration::useFile(QString());
+        m_dao.reset();
+        m_container.reset();
+        m_folder.reset();
+    }
+
+    void backupAndRestoreGiveBackEveryRow()
+    {
+        fillPractice(connection());
+        const Snapshot original = snapshot(connection());
+        for (const QString& table : allTables)
+            QVERIFY2(!original.value(table).isEmpty(), qPrintable(table));
+
+        const QString backupPath = path(QStringLiteral("2016-03-01.cvbackup"));
+        m_dao->backup(backupPath);
+        const QByteArray written = fileBytes(backupPath);
+        QVERIFY(written.startsWith("CVBACKUP"));
+        // Neither the script nor the records appear in clear.
+        QVERIFY(!written.contains("INSERT"));
+        QVERIFY(!written.contains("Brien"));
+
+        // Another connection, open throughout, as another thread's would be.
+        DatabaseConnection otherThread(path(QStringLiteral("data")), testKey);
+        changePractice(connection());
+        QVERIFY(snapshot(connection()) != original);
+
+        m_dao->restore(backupPath);
+        const Snapshot restored = snapshot(connection());
+        QCOMPARE(restored.keys(), original.keys());
+        for (auto table = original.cbegin(); table != original.cend(); ++table)
+            QCOMPARE(restored.value(table.key()), table.value());
+        QCOMPARE(snapshot(otherThread), original);
+        verifyNoStrayFiles({QStringLiteral("2016-03-01.cvbackup")});
+
+        // The restored trigger works and the references hold.
+        connection().execute(QStringLiteral("UPDATE preset SET name = 'Alexandria' WHERE preset_id = 80"));
+        DatabaseStatement touched(connection(), QStringLiteral("SELECT last_update_date FROM preset WHERE preset_id = 80"));
+        QVERIFY(touched.step());
+        QCOMPARE(touched.columnInt64(0), qint64(1));
+        QVERIFY_THROWS_EXCEPTION(DatabaseException,
+                                 connection().execute(QStringLiteral(
+                                     "INSERT INTO complaint (complaint_id, patient_id) VALUES (99, 123456)")));
+    }
+
+    void aFileThatIsNotAnIntactBackupIsRefused_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("changed magic") << QStringLiteral("byte 0");
+        QTest::newRow("changed iterations") << QStringLiteral("byte 14");
+        QTest::newRow("changed salt") << QStringLiteral("byte 20");
+        QTest::newRow("changed nonce") << QStringLiteral("byte 40");
+        QTest::newRow("changed content") << QStringLiteral("byte middle");
+        QTest::newRow("changed tag") << QStringLiteral("byte last");
+        QTest::newRow("last byte cut off") << QStringLiteral("truncate 1");
+        QTest::newRow("half cut off") << QStringLiteral("truncate half");
+        QTest::newRow("header only") << QStringLiteral("truncate header");
+        QTest::newRow("empty file") << QStringLiteral("empty");
+        QTest::newRow("not a backup") << QStringLiteral("random");
+        QTest::newRow("wrong password") << QStringLiteral("password");
+    }
+
+    void aFileThatIsNotAnIntactBackupIsRefused()
+    {
+        QFETCH(QString, damage);
+        fillPractice(connection());
+        const QString backupPath = path(QStringLiteral("chosen.cvbackup"));
+        m_dao->backup(backupPath);
+        changePractice(connection());
+        const Snapshot live = snapshot(connection());
+
+        QByteArray bytes = fileBytes(backupPath);
+        if (damage.startsWith(QLatin1String("byte "))) {
+            const QString where = damage.mid(5);
+            const qsizetype index = where == QLatin1String("middle") ? bytes.size() / 2
+                : where == QLatin1String("last")                     ? bytes.size() - 1
+                                                                     : where.toInt();
+            bytes[index] = static_cast<char>(bytes.at(index) ^ 0x01);
+        } else if (damage == QLatin1String("truncate 1")) {
+            bytes.chop(1);
+        } else if (damage == QLatin1String("truncate half")) {
+            bytes.truncate(bytes.size() / 2);
+        } else if (damage == QLatin1String("truncate header")) {
+            bytes.truncate(BackupFormat::headerSize);
+        } else if (damage == QLatin1String("empty")) {
+            bytes.clear();
+        } else if (damage == QLatin1String("random")) {
+            bytes = randomBytes(bytes.size());
+        } else if (damage == QLatin1String("password")) {
+            usePassword(QStringLiteral("AnotherPasswordOfThisInstallation"));
+        }
+        writeFile(backupPath, bytes);
+
+        try {
+            m_dao->restore(backupPath);
+            QFAIL("The restore was not refused");
+        } catch (const InvalidBackupFileException& failure) {
+            QCOMPARE(QString::fromUtf8(failure.what()), QStringLiteral("Invalid backup file"));
+        }
+        QCOMPARE(snapshot(connection()), live);
+        verifyNoStrayFiles({QStringLiteral("chosen.cvbackup")});
+    }
+
+    // Files that authenticate (written under the backup password) but whose
+    // script does more than make and fill its own tables.
+    void aScriptThatReachesBeyondItsDatabaseIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::newRow("attaches another file") << QByteArray("ATTACH DATABASE 'outside.db' AS outside;\n"
+                                                             "CREATE TABLE outside.t (a);\n");
+        QTest::newRow("switches the foreign keys off") << QByteArray("PRAGMA foreign_keys = OFF;\n");
+        QTest::newRow("ends its transaction") << QByteArray("COMMIT;\n");
+        QTest::newRow("ends inside a statement") << QByteArray("CREATE TABLE application_information (a);\n"
+                                                               "INSERT INTO application_information VALUES (1");
+        QTest::newRow("holds no schema") << QByteArray("-- nothing\n");
+        QTest::newRow("breaks a reference")
+            << QByteArray("CREATE TABLE application_information (version_code INTEGER);\n"
+                          "INSERT INTO application_information VALUES (18);\n"
+                          "CREATE TABLE parent (id INTEGER PRIMARY KEY);\n"
+                          "CREATE TABLE child (parent_id INTEGER REFERENCES parent (id));\n"
+                          "INSERT INTO child VALUES (7);\n");
+    }
+
+    void aScriptThatReachesBeyondItsDatabaseIsRefused()
+    {
+        QFETCH(QByteArray, script);
+        const Snapshot live = snapshot(connection());
+        const QString backupPath = path(QStringLiteral("crafted.cvbackup"));
+        {
+            BackupFileWriter writer(backupPath, Configuration::backupPassword());
+            writer.write(script);
+            writer.commit();
+        }
+        QVERIFY_THROWS_EXCEPTION(InvalidBackupFileException, m_dao->restore(backupPath));
+        QCOMPARE(snapshot(connection()), live);
+        QVERIFY(!QFileInfo::exists(QStringLiteral("outside.db")));
+        verifyNoStrayFiles({QStringLiteral("crafted.cvbackup")});
+    }
+
+    void aMinimalScriptRestores()
+    {
+        const QString backupPath = path(QStringLiteral("minimal.cvbackup"));
+        {
+            BackupFileWriter writer(backupPath, Configuration::backupPassword());
+            writer.write("CREATE TABLE application_information (version_code INTEGER);\n"
+                         "INSERT INTO application_information VALUES (17);");
+            writer.write(" -- the end\n");
+            writer.commit();
+        }
+        m_dao->restore(backupPath);
+        const Snapshot restored = snapshot(connection());
+        QCOMPARE(restored.keys(), (QStringList{QStringLiteral("application_information"), QStringLiteral("sqlite_master")}));
+        QCOMPARE(restored.value(QStringLiteral("application_information")), QList<QByteArray>{"I17|"});
+    }
+
+    void aBackupReadsBackUnderTheSamePasswordOnly()
+    {
+        usePassword(QStringLiteral("TheSharedPasswordOfThisPractice"));
+        fillPractice(connection());
+        const Snapshot original = snapshot(connection());
+        const QString backupPath = path(QStringLiteral("shared.cvbackup"));
+        m_dao->backup(backupPath);
+        changePractice(connection());
+
+        Configuration::useFile(QString());
+        QVERIFY_THROWS_EXCEPTION(InvalidBackupFileException, m_dao->restore(backupPath));
+        usePassword(QStringLiteral("TheSharedPasswordOfThisPractice"));
+        m_dao->restore(backupPath);
+        QCOMPARE(snapshot(connection()), original);
+    }
+
+    void aFailedBackupKeepsTheOlderFile()
+    {
+        fillPractice(connection());
+        const Snapshot original = snapshot(connection());
+        const QString backupPath = path(QStringLiteral("2016-03-01.cvbackup"));
+        m_dao->backup(backupPath);
+        const QByteArray older = fileBytes(backupPath);
+
+        changePractice(connection());
+        FailingDatabaseDAO failing(*m_container, FailingDatabaseDAO::Operation::Backup);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, failing.backup(backupPath));
+        QCOMPARE(fileBytes(backupPath), older);
+        verifyNoStrayFiles({QStringLiteral("2016-03-01.cvbackup")});
+
+        m_dao->restore(backupPath);
+        QCOMPARE(snapshot(connection()), original);
+    }
+
+    void aBackupIntoAFolderThatCannotTakeItFails()
+    {
+        QVERIFY_THROWS_EXCEPTION(IOException, m_dao->backup(path(QStringLiteral("missing/folder/x.cvbackup"))));
+    }
+
+    void aRestoreThatFailsBeforeItsCommitChangesNothing()
+    {
+        fillPractice(connection());
+        const QString backupPath = path(QStringLiteral("chosen.cvbackup"));
+        m_dao->backup(backupPath);
+        changePractice(connection());
+        const Snapshot live = snapshot(connection());
+
+        FailingDatabaseDAO failing(*m_container, FailingDatabaseDAO::Operation::Restore);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, failing.restore(backupPath));
+        QCOMPARE(snapshot(connection()), live);
+        verifyNoStrayFiles({QStringLiteral("chosen.cvbackup")});
+        // The connection is usable, without the restored database attached.
+        m_dao->restore(backupPath);
+    }
+
+    void aBackupOfANewerVersionIsRefused()
+    {
+        fillPractice(connection());
+        execute(connection(), QStringLiteral("UPDATE application_information SET version_code = ?"),
+                {qint64(ApplicationState::versionCode() + 1)});
+        const QString backupPath = path(QStringLiteral("newer.cvbackup"));
+        m_dao->backup(backupPath);
+        execute(connection(), QStringLiteral("UPDATE application_information SET version_code = ?"),
+                {qint64(ApplicationState::versionCode())});
+        changePractice(connection());
+        const Snapshot live = snapshot(connection());
+
+        try {
+            m_dao->restore(backupPath);
+            QFAIL("The restore was not refused");
+        } catch (const DatabaseVersionException& failure) {
+            QCOMPARE(QString::fromUtf8(failure.what()),
+                     QStringLiteral("Database version is newer than the target version"));
+        }
+        QCOMPARE(snapshot(connection()), live);
+        verifyNoStrayFiles({QStringLiteral("newer.cvbackup")});
+    }
+
+    void aBackupWithoutAVersionRowIsRefused()
+    {
+        connection().execute(QStringLiteral("DELETE FROM application_information"));
+        const QString backupPath = path(QStringLiteral("versionless.cvbackup"));
+        m_dao->backup(backupPath);
+        execute(connection(), QStringLiteral("INSERT INTO application_information (application_information_id, "
+                                             "version_name, version_code) VALUES (1, '1.08', 18)"));
+        const Snapshot live = snapshot(connection());
+        QVERIFY_THROWS_EXCEPTION(InvalidBackupFileException, m_dao->restore(backupPath));
+        QCOMPARE(snapshot(connection()), live);
+    }
+
+    void aRestoreInsideATransactionIsRefused()
+    {
+        const QString backupPath = path(QStringLiteral("chosen.cvbackup"));
+        m_dao->backup(backupPath);
+        DatabaseTransaction transaction(connection());
+        QVERIFY_THROWS_EXCEPTION(DatabaseException, m_dao->restore(backupPath));
+    }
+
+    void theEnginesCopyOpensWithTheKey()
+    {
+        fillPractice(connection());
+        const Snapshot original = snapshot(connection());
+        const QString copyPath = path(QStringLiteral("copy.db"));
+        writeFile(copyPath, "an older copy");
+        m_dao->backupCopy(copyPath);
+        verifyNoStrayFiles({QStringLiteral("copy.db")});
+        DatabaseConnection copy(copyPath, testKey);
+        QCOMPARE(snapshot(copy), original);
+    }
+
+    // ---- upgrade ----
+
+    void upgrade_data()
+    {
+        QTest::addColumn<int>("targetCode");
+        QTest::addColumn<QString>("secondScript");
+        QTest::addColumn<bool>("succeeds");
+        QTest::addColumn<int>("storedCode");
+        QTest::addColumn<QString>("storedName");
+        QTest::addColumn<QStringList>("tables");
+
+        const QString goodSecond = QStringLiteral(
+            "-- Version 20\n"
+            "CREATE TABLE second_addition (\n"
+            "    second_addition_id INTEGER PRIMARY KEY\n"
+            ");\n"
+            "INSERT INTO second_addition VALUES (2);\n");
+        const QString failingSecond = QStringLiteral(
+            "CREATE TABLE second_addition (second_addition_id INTEGER PRIMARY KEY);\n"
+            "INSERT INTO no_such_table VALUES (1);\n");
+        QTest::newRow("both scripts") << 20 << goodSecond << true << 20 << QStringLiteral("1.10")
+                                      << QStringList{QStringLiteral("first_addition"), QStringLiteral("second_addition")};
+        QTest::newRow("up to the target only") << 19 << goodSecond << true << 19 << QStringLiteral("1.10")
+                                               << QStringList{QStringLiteral("first_addition")};
+        QTest::newRow("the stored version") << 18 << goodSecond << true << 18 << QStringLiteral("1.10")
+                                            << QStringList{};
+        QTest::newRow("an older target") << 17 << goodSecond << false << 18 << QStringLiteral("1.08")
+                                         << QStringList{};
+        QTest::newRow("the second script fails") << 20 << failingSecond << false << 19 << QStringLiteral("1.08")
+                                                 << QStringList{QStringLiteral("first_addition")};
+        QTest::newRow("the second script is missing") << 20 << QString() << false << 19 << QStringLiteral("1.08")
+                                                      << QStringList{QStringLiteral("first_addition")};
+    }
+
+    void upgrade()
+    {
+        QFETCH(int, targetCode);
+        QFETCH(QString, secondScript);
+        QFETCH(bool, succeeds);
+        QFETCH(int, storedCode);
+        QFETCH(QString, storedName);
+        QFETCH(QStringList, tables);
+
+        const QString scripts = path(QStringLiteral("scripts/"));
+        QVERIFY(QDir().mkpath(scripts));
+        writeFile(scripts + QStringLiteral("upgrade-19.sql"),
+                  "CREATE TABLE first_addition (first_addition_id INTEGER PRIMARY KEY);\r\n"
+                  "// skipped\r\n"
+                  "INSERT INTO first_addition VALUES (1);\r\n");
+        if (!secondScript.isNull())
+            writeFile(scripts + QStringLiteral("upgrade-20.sql"), secondScript.toUtf8());
+        DatabaseDAO dao(*m_container,
+                        {{19, QStringLiteral("upgrade-19.sql")}, {20, QStringLiteral("upgrade-20.sql")}}, scripts);
+
+        bool succeeded = true;
+        try {
+            dao.upgrade(targetCode, QStringLiteral("1.10"));
+        } catch (const DatabaseVersionException& failure) {
+            succeeded = false;
+            QCOMPARE(QString::fromUtf8(failure.what()),
+                     QStringLiteral("Database version is newer than the target version"));
+        } catch (const DatabaseException&) {
+            succeeded = false;
+        } catch (const IOException&) {
+            succeeded = false;
+        }
+        QCOMPARE(succeeded, succeeds);
+
+        DatabaseStatement version(connection(),
+                                  QStringLiteral("SELECT version_code, version_name FROM application_information"));
+        QVERIFY(version.step());
+        QCOMPARE(version.columnInt64(0), qint64(storedCode));
+        QCOMPARE(version.columnText(1), storedName);
+        DatabaseStatement added(connection(), QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                                             "AND name LIKE '%_addition' ORDER BY name"));
+        QStringList found;
+        while (added.step())
+            found.append(added.columnText(0));
+        QCOMPARE(found, tables);
+    }
+
+    void theProgramsOwnUpgradeRunsNoScript()
+    {
+        DatabaseDAO::instance(*m_container)->upgrade(ApplicationState::versionCode(), ApplicationState::versionName());
+        DatabaseStatement version(connection(),
+                                  QStringLiteral("SELECT version_code, version_name FROM application_information"));
+        QVERIFY(version.step());
+        QCOMPARE(version.columnInt64(0), qint64(ApplicationState::versionCode()));
+        QCOMPARE(version.columnText(1), ApplicationState::versionName());
+        QCOMPARE(DatabaseDAO::instance(*m_container), DatabaseDAO::instance(*m_container));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBackup)
+#include "tst_backup.moc"
