@@ -351,7 +351,7 @@ private slots:
         auto container = std::make_shared<SpringConfiguration>(m_folder->filePath(QStringLiteral("data")), testKey);
         container->initialize();
         const QString backupPath = m_folder->filePath(QStringLiteral("chosen.cvbackup"));
-        DatabaseDAO::instance(*container)->backup(backupPath);
+        DataAccessObject::instanceOf<DatabaseDAO>(*container)->backup(backupPath);
         container->connection().execute(
             QStringLiteral("INSERT INTO preset (preset_id, preset_type, name) VALUES (1, 'City', 'Cairo')"));
 
@@ -367,7 +367,7 @@ private slots:
         std::thread backingUp([&task] { task.run(); });
         started.acquire();
 
-        std::thread restoring([&] { DatabaseDAO::instance(*container)->restore(backupPath); });
+        std::thread restoring([&] { DataAccessObject::instanceOf<DatabaseDAO>(*container)->restore(backupPath); });
         QTRY_COMPARE_WITH_TIMEOUT(DatabaseAdministrationLock::waitingThreads(), 1, 60000);
         {
             DatabaseStatement presets(container->connection(), QStringLiteral("SELECT count(*) FROM preset"));

@@ -6,6 +6,8 @@
 #include "database/SpringConfiguration.h"
 #include "database/dao/BackupFile.h"
 #include "database/dao/DatabaseDAO.h"
+#include "database/model/Preset.h"
+#include "database/model/Settings.h"
 #include "exception/IOException.h"
 #include "utility/Configuration.h"
 
@@ -275,7 +277,7 @@ class TestBackup : public QObject {
 
 private:
     std::unique_ptr<QTemporaryDir> m_folder;
-    std::unique_ptr<SpringConfiguration> m_container;
+    std::shared_ptr<SpringConfiguration> m_container;
     std::unique_ptr<DatabaseDAO> m_dao;
 
     QString path(const QString& name) const { return m_folder->filePath(name); }
@@ -304,8 +306,9 @@ private slots:
     {
         m_folder = std::make_unique<QTemporaryDir>();
         QVERIFY(m_folder->isValid());
-        m_container = std::make_unique<SpringConfiguration>(path(QStringLiteral("data")), testKey);
+        m_container = std::make_shared<SpringConfiguration>(path(QStringLiteral("data")), testKey);
         m_container->initialize();
+        DataAccessObject::initializeSpringContainer(m_container);
         m_dao = std::make_unique<DatabaseDAO>(*m_container);
     }
 
@@ -313,6 +316,7 @@ private slots:
     {
         Configuration::useFile(QString());
         m_dao.reset();
+        DataAccessObject::shutdownSpringContainer();
         m_container.reset();
         m_folder.reset();
     }
@@ -658,13 +662,44 @@ private slots:
 
     void theProgramsOwnUpgradeRunsNoScript()
     {
-        DatabaseDAO::instance(*m_container)->upgrade(ApplicationState::versionCode(), ApplicationState::versionName());
+        DatabaseDAO::instance()->upgrade(ApplicationState::versionCode(), ApplicationState::versionName());
         DatabaseStatement version(connection(),
                                   QStringLiteral("SELECT version_code, version_name FROM application_information"));
         QVERIFY(version.step());
         QCOMPARE(version.columnInt64(0), qint64(ApplicationState::versionCode()));
         QCOMPARE(version.columnText(1), ApplicationState::versionName());
-        QCOMPARE(DatabaseDAO::instance(*m_container), DatabaseDAO::instance(*m_container));
+        QCOMPARE(DatabaseDAO::instance(), DatabaseDAO::instance());
+    }
+
+    void copyKeepsTheKeysOfRecordsOfAnyType()
+    {
+        auto preset = std::make_shared<Preset>();
+        preset->presetId = -42;
+        preset->presetType = QStringLiteral("City");
+        preset->name = QStringLiteral("Cairo");
+        preset->lastUpdateDate = QDateTime::fromMSecsSinceEpoch(1000);
+        // Not checked: the settings data-access object would refuse it.
+        auto settings = std::make_shared<Settings>();
+        settings->settingsId = 1;
+        settings->language = QStringLiteral("Arabic");
+        settings->automaticBackup = true;
+        m_dao->copy({preset, settings});
+        preset->name = QStringLiteral("Giza");
+        m_dao->copy({preset});
+
+        DatabaseStatement presets(connection(), QStringLiteral("SELECT preset_id, name, last_update_date FROM preset"));
+        QVERIFY(presets.step());
+        QCOMPARE(presets.columnInt64(0), qint64(-42));
+        QCOMPARE(presets.columnText(1), QStringLiteral("Giza"));
+        QCOMPARE(presets.columnInt64(2), qint64(1000));
+        QVERIFY(!presets.step());
+        DatabaseStatement stored(connection(), QStringLiteral("SELECT language, automatic_backup, "
+                                                              "duration_between_backups_in_days FROM settings"));
+        QVERIFY(stored.step());
+        QCOMPARE(stored.columnText(0), QStringLiteral("Arabic"));
+        QCOMPARE(stored.columnInt64(1), qint64(1));
+        QVERIFY(stored.isNull(2));
+        QVERIFY(m_dao->find(nullptr).isEmpty());
     }
 };
 

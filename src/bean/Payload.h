@@ -3,6 +3,7 @@
 #include "database/model/Patient.h"
 #include "database/model/PatientVisit.h"
 #include "database/model/Preset.h"
+#include "database/model/RecordDescriptor.h"
 #include "database/model/Settings.h"
 #include "database/model/SystemUser.h"
 #include "database/model/Template.h"
@@ -22,7 +23,6 @@
 #include "database/search/PresetSearch.h"
 #include "database/search/TemplateSearch.h"
 #include "database/search/TreatmentSearch.h"
-#include "database/model/RecordDescriptor.h"
 #include "report/PatientsReport.h"
 
 #include <QString>

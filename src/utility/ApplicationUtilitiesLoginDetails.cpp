@@ -16,6 +16,7 @@
 #include <QSaveFile>
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace {
 
@@ -148,7 +149,15 @@ namespace ApplicationUtilities {
 
 void saveLoginDetails(const LoginDetails& details)
 {
-    saveLoginDetails(details, ApplicationState::loginDetailsFile());
+    QString filePath;
+    try {
+        filePath = ApplicationState::loginDetailsFile();
+    } catch (const std::runtime_error& failure) {
+        // Without the program's folder there is nowhere to write: as an I/O failure.
+        Logging::error(*log(), QStringLiteral("Error during saving the login details"), failure);
+        return;
+    }
+    saveLoginDetails(details, filePath);
 }
 
 void saveLoginDetails(const LoginDetails& details, const QString& filePath)
@@ -164,7 +173,14 @@ void saveLoginDetails(const LoginDetails& details, const QString& filePath)
 
 std::optional<LoginDetails> loadLoginDetails()
 {
-    return loadLoginDetails(ApplicationState::loginDetailsFile());
+    QString filePath;
+    try {
+        filePath = ApplicationState::loginDetailsFile();
+    } catch (const std::runtime_error& failure) {
+        Logging::error(*log(), QStringLiteral("An error occurred during the loading of the loading details"), failure);
+        return std::nullopt;
+    }
+    return loadLoginDetails(filePath);
 }
 
 std::optional<LoginDetails> loadLoginDetails(const QString& filePath)

@@ -27,7 +27,8 @@ namespace ApplicationUtilities {
 // leaves the previous file whole; missing folders are created. A failure to
 // create or write the file is logged ("Error during saving the login
 // details") and swallowed; Utilities::CryptoFailure("Unable to encrypt")
-// reaches the caller.
+// reaches the caller. A program folder that cannot be found (the overload
+// without a path) counts as a failure to write.
 void saveLoginDetails(const LoginDetails& details);
 void saveLoginDetails(const LoginDetails& details, const QString& filePath);
 

@@ -1,15 +1,11 @@
 #include "utility/AutomaticBackup.h"
 
 #include "bean/ApplicationState.h"
-#include "database/DatabaseConnection.h"
-#include "database/DatabaseStatement.h"
-#include "database/DatabaseTransaction.h"
-#include "database/SpringConfiguration.h"
 #include "database/dao/DatabaseDAO.h"
+#include "database/dao/SettingsDAO.h"
 #include "database/model/Settings.h"
 #include "exception/IOException.h"
 #include "utility/Logging.h"
-#include "utility/Utilities.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,34 +26,18 @@ const Logging::Logger& logger()
 
 constexpr qint64 millisecondsPerDay = 86400000;
 
-// Stand-in for the settings data-access object, which is not in place yet.
-// Replace the body by:
-//   std::shared_ptr<Settings> settings = SettingsDAO::instance()->find(nullptr).first();
-//   settings->lastBackupDate = backupTime;
-//   SettingsDAO::instance()->change(*settings);
-//   return settings->maximumNumberOfBackups;
-std::optional<int> recordLastBackupDateStandIn(SpringConfiguration& container, const QDateTime& backupTime)
+// The settings read afresh record the time; their number of backups to
+// keep is the one that counts, not the task's copy.
+std::optional<int> recordLastBackupDate(SpringConfiguration& container, const QDateTime& backupTime)
 {
-    DatabaseConnection& connection = container.connection();
-    DatabaseTransaction transaction(connection);
-    qint64 settingsId = 0;
-    std::optional<int> maximumNumberOfBackups;
-    {
-        DatabaseStatement settings(connection,
-                                   QStringLiteral("SELECT settings_id, maximum_number_of_backups FROM settings LIMIT 1"));
-        if (!settings.step())
-            throw std::runtime_error("No settings are stored");
-        settingsId = settings.columnInt64(0);
-        if (!settings.isNull(1))
-            maximumNumberOfBackups = static_cast<int>(settings.columnInt64(1));
-    }
-    DatabaseStatement change(connection,
-                             QStringLiteral("UPDATE settings SET last_backup_date = ? WHERE settings_id = ?"));
-    change.bindInt64(1, Utilities::toEpochMilliseconds(backupTime));
-    change.bindInt64(2, settingsId);
-    change.execute();
-    transaction.commit();
-    return maximumNumberOfBackups;
+    const std::shared_ptr<SettingsDAO> settingsDAO = DataAccessObject::instanceOf<SettingsDAO>(container);
+    const SettingsDAO::RecordList found = settingsDAO->find(nullptr);
+    if (found.isEmpty() || !found.first())
+        throw std::runtime_error("No settings are stored");
+    Settings& settings = *found.first();
+    settings.lastBackupDate = backupTime;
+    settingsDAO->change(settings);
+    return settings.maximumNumberOfBackups;
 }
 
 } // namespace
@@ -65,9 +45,11 @@ std::optional<int> recordLastBackupDateStandIn(SpringConfiguration& container, c
 AutomaticBackup::Services AutomaticBackup::services(std::shared_ptr<SpringConfiguration> container)
 {
     Services services;
-    services.backup = [container](const QString& path) { DatabaseDAO::instance(*container)->backup(path); };
+    services.backup = [container](const QString& path) {
+        DataAccessObject::instanceOf<DatabaseDAO>(*container)->backup(path);
+    };
     services.recordBackup = [container](const QDateTime& backupTime) {
-        return recordLastBackupDateStandIn(*container, backupTime);
+        return recordLastBackupDate(*container, backupTime);
     };
     services.now = [] { return QDateTime::currentDateTime(); };
     services.programLocation = [] { return ApplicationState::programLocation(); };

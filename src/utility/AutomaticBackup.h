@@ -55,7 +55,8 @@ public:
         std::function<QString()> programLocation;
     };
 
-    // The program's own services over the running container.
+    // The program's own: the DatabaseDAO and SettingsDAO of the container
+    // (which the services keep alive), the clock, the program's folder.
     static Services services(std::shared_ptr<SpringConfiguration> container);
 
     AutomaticBackup(const Settings& settings, Services services);

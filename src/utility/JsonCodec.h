@@ -21,10 +21,12 @@
 //     ways; floating-point values are numbers in their shortest form
 //     ("36.6", "1.0E7"; NaN and the infinities as the strings "NaN",
 //     "Infinity", "-Infinity"); truth values true/false;
-//   - dates are integers: milliseconds since 1970-01-01 00:00 UTC;
+//   - dates are integers: milliseconds since 1970-01-01 00:00 UTC (an
+//     invalid QDateTime counts as none); read back as local date-times;
 //   - bytes are strings in standard Base64 with padding, no line breaks;
 //   - id sets and text lists are arrays; a nested record is an object of its
-//     own type's form; record lists are arrays of such objects.
+//     own type's form; record lists are arrays of such objects (a null
+//     element is refused when read: no list holds a missing record).
 // Reading (JsonReader) keeps number tokens as written, accepts members in
 // any order, ignores members the type lacks (the peer may be newer) and
 // refuses anything else that does not fit the table (JsonFormatException).

@@ -28,6 +28,7 @@
 #include <cstring>
 #include <limits>
 #include <mutex>
+#include <stdexcept>
 
 // The upgrade scripts live in the core library's resources, which a static
 // library registers only when something names them.
@@ -808,6 +809,6 @@ void DatabaseDAO::shutdown()
     const std::optional<QString> path = ApplicationState::connectionURL();
     if (!path || path->isEmpty())
         throw DatabaseException(QStringLiteral("No database is in use"), SQLITE_MISUSE);
-    DatabaseConnection connection(*path, DatabaseCredentials::databaseKey());
-    connection.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    DatabaseConnection database(*path, DatabaseCredentials::databaseKey());
+    database.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
 }
