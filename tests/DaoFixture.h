@@ -15,7 +15,6 @@
 #include "exception/ValidationException.h"
 #include "utility/ApplicationUtilities.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -95,13 +94,10 @@ public:
     // the outermost FROM).
     int selectsFrom(const QString& table) const
     {
-        const QRegularExpression pattern(QStringLiteral("^SELECT .* FROM %1 ").arg(table));
         int count = 0;
         for (const QString& statement : m_statements) {
-            if (pattern.match(statement + QLatin1Char(' ')).hasMatch() && !statement.contains(QStringLiteral(" JOIN ")))
-                ++count;
-            else if (statement.startsWith(QStringLiteral("SELECT"))
-                     && statement.section(QStringLiteral(" FROM "), 1, 1).startsWith(table + QLatin1Char(' ')))
+            if (statement.startsWith(QStringLiteral("SELECT"))
+                && statement.section(QStringLiteral(" FROM "), 1, 1).startsWith(table + QLatin1Char(' ')))
                 ++count;
         }
         return count;

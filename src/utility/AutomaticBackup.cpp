@@ -130,8 +130,7 @@ QString AutomaticBackup::backupFolder(const std::optional<QString>& backupLocati
 {
     if (!backupLocation)
         throw std::runtime_error("The settings give no backup location");
-    static const QRegularExpression driveLetter(QStringLiteral("\\A[A-Za-z]:.*\\z"),
-                                                QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression driveLetter(QStringLiteral("\\A[A-Za-z]:.*\\z"));
     if (backupLocation->startsWith(QLatin1Char('/')) || driveLetter.match(*backupLocation).hasMatch())
         return *backupLocation;
     return programLocation + *backupLocation;

@@ -135,10 +135,10 @@ double floatingNumber(const FieldDescriptor& field, const QString& text)
     if (number.endsWith(QLatin1Char('f'), Qt::CaseInsensitive) || number.endsWith(QLatin1Char('d'), Qt::CaseInsensitive))
         number.chop(1);
     const bool negative = number.startsWith(QLatin1Char('-'));
-    const QString unsigned_ = (negative || number.startsWith(QLatin1Char('+'))) ? number.mid(1) : number;
-    if (unsigned_ == QLatin1String("NaN"))
+    const QString magnitude = (negative || number.startsWith(QLatin1Char('+'))) ? number.mid(1) : number;
+    if (magnitude == QLatin1String("NaN"))
         return std::numeric_limits<double>::quiet_NaN();
-    if (unsigned_ == QLatin1String("Infinity"))
+    if (magnitude == QLatin1String("Infinity"))
         return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
     const std::string latin = number.toStdString();
     return std::strtod(latin.c_str(), nullptr);

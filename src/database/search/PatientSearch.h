@@ -23,8 +23,8 @@ struct PatientSearch : public AbstractSearch {
     std::optional<QString> telephoneOrMobile; // the telephone or the mobile number, exactly
     std::optional<QString> telephoneOrMobileContains; // part of the telephone or the mobile number
     std::optional<QString> city; // a city (not applied here; travels to the main computer)
-    bool orderByCreationDateDescending; // newest registered patients first
-    bool orderByNameAscending; // patients in name order
+    bool orderByCreationDateDescending = false; // newest registered patients first
+    bool orderByNameAscending = false; // patients in name order
     std::shared_ptr<PatientSearch> patientSearch; // nested patient criteria (not applied here)
     // When present, the patients' medical problems come with them.
     std::shared_ptr<MedicalProblemSearch> medicalProblemSearch;
