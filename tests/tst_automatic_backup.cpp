@@ -199,11 +199,13 @@ private slots:
             << march << 3 << QStringList{QStringLiteral("2016-03-01.cvbackup"), QStringLiteral("2016-03-02.cvbackup")};
         QTest::newRow("keep 5 of 5") << march << 5 << QStringList{};
         QTest::newRow("keep 9 of 5") << march << 9 << QStringList{};
-        QTest::newRow("keep 0: every dated backup goes")
-            << march << 0
+        QTest::newRow("keep 1 of 5: the newest stays")
+            << march << 1
             << QStringList{QStringLiteral("2016-03-01.cvbackup"), QStringLiteral("2016-03-02.cvbackup"),
-                           QStringLiteral("2016-03-03.cvbackup"), QStringLiteral("2016-03-04.cvbackup"),
-                           QStringLiteral("2016-03-05.cvbackup")};
+                           QStringLiteral("2016-03-03.cvbackup"), QStringLiteral("2016-03-04.cvbackup")};
+        // A limit below one cannot be meant: it would delete the backup just written.
+        QTest::newRow("keep 0: none goes") << march << 0 << QStringList{};
+        QTest::newRow("keep -1: none goes") << march << -1 << QStringList{};
         QTest::newRow("ordered by date across years")
             << QStringList{QStringLiteral("2016-01-01.cvbackup"), QStringLiteral("2015-12-31.cvbackup")} << 1
             << QStringList{QStringLiteral("2015-12-31.cvbackup")};
@@ -219,8 +221,9 @@ private slots:
                            QStringLiteral("data-backup.cvbackup"),
                            QStringLiteral("notes.txt"),
                            QStringLiteral(".cvbackup"),
+                           QStringLiteral("2016-03-06.cvbackup"),
                            QStringLiteral("2016-03-07.cvbackup")}
-            << 0 << QStringList{QStringLiteral("2016-03-07.cvbackup")};
+            << 1 << QStringList{QStringLiteral("2016-03-06.cvbackup")};
     }
 
     void pruning()

@@ -216,12 +216,6 @@ void fillPractice(DatabaseConnection& connection)
             QStringLiteral("UPDATE settings SET automatic_backup = 1, duration_between_backups_in_days = 7, "
                            "maximum_number_of_backups = 5, backup_location = ?"),
             {QStringLiteral("backups")});
-    // Objects beyond the tables: a view, and a trigger whose body holds
-    // semicolons.
-    connection.execute(QStringLiteral("CREATE VIEW patient_names AS SELECT name FROM patient"));
-    connection.execute(QStringLiteral(
-        "CREATE TRIGGER preset_touched AFTER UPDATE OF name ON preset BEGIN "
-        "UPDATE preset SET last_update_date = 1 WHERE preset_id = NEW.preset_id; SELECT 1; END"));
 }
 
 // Changes made after a backup, which a restore must undo.
@@ -231,7 +225,7 @@ void changePractice(DatabaseConnection& connection)
     connection.execute(QStringLiteral("UPDATE preset SET name = 'Giza' WHERE preset_id = 80"));
     connection.execute(QStringLiteral("CREATE TABLE later_table (later_table_id INTEGER PRIMARY KEY)"));
     connection.execute(QStringLiteral("INSERT INTO later_table VALUES (5)"));
-    connection.execute(QStringLiteral("DROP VIEW patient_names"));
+    connection.execute(QStringLiteral("CREATE INDEX later_index ON later_table (later_table_id)"));
 }
 
 class FailingDatabaseDAO : public DatabaseDAO {
@@ -349,11 +343,7 @@ private slots:
         QCOMPARE(snapshot(otherThread), original);
         verifyNoStrayFiles({QStringLiteral("2016-03-01.cvbackup")});
 
-        // The restored trigger works and the references hold.
-        connection().execute(QStringLiteral("UPDATE preset SET name = 'Alexandria' WHERE preset_id = 80"));
-        DatabaseStatement touched(connection(), QStringLiteral("SELECT last_update_date FROM preset WHERE preset_id = 80"));
-        QVERIFY(touched.step());
-        QCOMPARE(touched.columnInt64(0), qint64(1));
+        // The references hold.
         QVERIFY_THROWS_EXCEPTION(DatabaseException,
                                  connection().execute(QStringLiteral(
                                      "INSERT INTO complaint (complaint_id, patient_id) VALUES (99, 123456)")));
@@ -435,6 +425,14 @@ private slots:
                           "CREATE TABLE parent (id INTEGER PRIMARY KEY);\n"
                           "CREATE TABLE child (parent_id INTEGER REFERENCES parent (id));\n"
                           "INSERT INTO child VALUES (7);\n");
+        // Our schema has no trigger or view; their text would run on the live
+        // connection, past the script's limits.
+        const QByteArray version("CREATE TABLE application_information (version_code INTEGER);\n"
+                                 "INSERT INTO application_information VALUES (17);\n");
+        QTest::newRow("plants a trigger")
+            << version + "CREATE TRIGGER planted AFTER UPDATE ON application_information BEGIN "
+                         "DELETE FROM application_information; SELECT 1; END;\n";
+        QTest::newRow("makes a view") << version + "CREATE VIEW planted AS SELECT version_code FROM application_information;\n";
     }
 
     void aScriptThatReachesBeyondItsDatabaseIsRefused()

@@ -286,6 +286,29 @@ private Q_SLOTS:
         QCOMPARE(sortedNames(PresetDAO::instance()->find(nullptr)), (QStringList{"Giza"}));
     }
 
+    // A null element is refused before anything is written or removed.
+    void nullElementsAreRefused()
+    {
+        storePresets({{"City", "Cairo"}});
+        const std::shared_ptr<Preset> cairo = PresetDAO::instance()->find(nullptr).value(0);
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
+                                 PresetDAO::instance()->save(PresetDAO::RecordList{
+                                     makePreset(QStringLiteral("City"), QStringLiteral("Giza")), nullptr}));
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
+                                 PresetDAO::instance()->remove(PresetDAO::RecordList{cairo, nullptr}));
+        QCOMPARE(sortedNames(PresetDAO::instance()->find(nullptr)), (QStringList{"Cairo"}));
+
+        const auto rest = makeTemplate(QStringLiteral("Treatment"), QStringLiteral("Rest"));
+        TemplateDAO::instance()->save(TemplateDAO::RecordList{rest});
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
+                                 TemplateDAO::instance()->save(TemplateDAO::RecordList{
+                                     makeTemplate(QStringLiteral("Treatment"), QStringLiteral("Walk")), nullptr}));
+        QVERIFY_THROWS_EXCEPTION(std::invalid_argument,
+                                 TemplateDAO::instance()->remove(TemplateDAO::RecordList{rest, nullptr}));
+        QCOMPARE(sortedTexts(TemplateDAO::instance()->find(nullptr)), (QStringList{"Rest"}));
+        QVERIFY(!m_container->connection().inTransaction());
+    }
+
     void presetCriteria_data()
     {
         QTest::addColumn<QVariant>("type");
@@ -299,12 +322,14 @@ private Q_SLOTS:
                               << QStringList{"50 mg", "50%", "Aspirin", "aspirin forte"};
         QTest::newRow("type exactly") << QVariant(QStringLiteral("medicine")) << none << none << QStringList{};
         QTest::newRow("name exactly") << none << QVariant(QStringLiteral("Cairo")) << none << QStringList{"Cairo"};
-        QTest::newRow("name is a pattern") << none << QVariant(QStringLiteral("50%")) << none
-                                           << QStringList{"50 mg", "50%"};
-        QTest::newRow("name pattern with its escape") << none << QVariant(QStringLiteral("50!%")) << none
-                                                      << QStringList{"50%"};
-        QTest::newRow("name pattern is not trimmed") << none << QVariant(QStringLiteral(" Cairo")) << none
-                                                     << QStringList{};
+        // A name from a request is compared, never matched as a pattern.
+        QTest::newRow("percent in a name is no wildcard") << none << QVariant(QStringLiteral("50%")) << none
+                                                          << QStringList{"50%"};
+        QTest::newRow("underscore in a name is no wildcard") << none << QVariant(QStringLiteral("Hea_ache")) << none
+                                                             << QStringList{};
+        QTest::newRow("exclamation mark in a name escapes nothing") << none << QVariant(QStringLiteral("50!%"))
+                                                                    << none << QStringList{};
+        QTest::newRow("name is not trimmed") << none << QVariant(QStringLiteral(" Cairo")) << none << QStringList{};
         QTest::newRow("blank name") << none << QVariant(QStringLiteral("   ")) << none << all;
         QTest::newRow("contains ignores case") << none << none << QVariant(QStringLiteral("ASPIRIN"))
                                                << QStringList{"Aspirin", "aspirin forte"};

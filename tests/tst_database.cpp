@@ -510,6 +510,41 @@ private Q_SLOTS:
         QVERIFY(commented.step());
     }
 
+    void executeRunsOneStatementOnly_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("accepted");
+        const QString insert = QStringLiteral("INSERT INTO preset (preset_id, preset_type, name) VALUES (7, 'City', 'Giza')");
+        QTest::newRow("one statement") << insert << true;
+        QTest::newRow("semicolons, blanks and comments after it")
+            << insert + QStringLiteral(" ; ;\n-- a note\n/* another */  ") << true;
+        QTest::newRow("a second statement") << insert + QStringLiteral("; DELETE FROM system_user") << false;
+        QTest::newRow("a second statement after a comment")
+            << insert + QStringLiteral("; -- note\nDELETE FROM system_user") << false;
+        QTest::newRow("text that is no statement") << insert + QStringLiteral("; garbage") << false;
+    }
+
+    // What follows the statement would otherwise be dropped without a word.
+    void executeRunsOneStatementOnly()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, accepted);
+        DatabaseConnection& database = connection();
+        const qint64 users = count(database, QStringLiteral("SELECT COUNT(*) FROM system_user"));
+        if (accepted) {
+            database.execute(sql);
+        } else {
+            try {
+                database.execute(sql);
+                QFAIL("The text after the first statement was passed over");
+            } catch (const DatabaseException& exception) {
+                QCOMPARE(exception.resultCode(), SQLITE_MISUSE);
+            }
+        }
+        QCOMPARE(count(database, QStringLiteral("SELECT COUNT(*) FROM preset WHERE preset_id = 7")), accepted ? 1 : 0);
+        QCOMPARE(count(database, QStringLiteral("SELECT COUNT(*) FROM system_user")), users);
+    }
+
     void removingPatientRemovesItsRecords()
     {
         DatabaseConnection& database = connection();

@@ -1318,6 +1318,9 @@ void TestJson::wholeNumberForms_data()
                                               << std::numeric_limits<qint64>::max();
     QTest::newRow("beyond 64 bits with an exponent") << QByteArray("1e19") << false << qint64(0);
     QTest::newRow("huge exponent") << QByteArray("1e999999999999999999999") << false << qint64(0);
+    QTest::newRow("largest exponent") << QByteArray("12e9223372036854775807") << false << qint64(0);
+    QTest::newRow("smallest exponent") << QByteArray("1.5e-9223372036854775808") << false << qint64(0);
+    QTest::newRow("smallest exponent, no fraction") << QByteArray("1e-9223372036854775808") << false << qint64(0);
     QTest::newRow("rounds to the minimum") << QByteArray("-9223372036854775809") << false << qint64(0);
     QTest::newRow("fraction") << QByteArray("2.5") << false << qint64(0);
     QTest::newRow("tiny fraction") << QByteArray("1.0000000000000002") << false << qint64(0);

@@ -71,13 +71,10 @@ private slots:
         QTest::addColumn<QStringList>("rows");
         QTest::addColumn<QString>("log");
 
-        QTest::newRow("comment echoed, text after the last delimiter never runs")
-            << QStringLiteral("INSERT INTO t VALUES (1);\n  -- a note  \nINSERT INTO t VALUES (2)") << QStringLiteral(";")
-            << false << QStringList{QStringLiteral("1")}
+        QTest::newRow("comment echoed, also after the last delimiter")
+            << QStringLiteral("INSERT INTO t VALUES (1);\n  -- a note  \n// INSERT INTO t VALUES (2)\n  ")
+            << QStringLiteral(";") << false << QStringList{QStringLiteral("1")}
             << QStringLiteral("INSERT INTO t VALUES (1) \n-- a note\n");
-        QTest::newRow("a statement over three lines")
-            << QStringLiteral("INSERT INTO t\n  VALUES\n  (3); ignored") << QStringLiteral(";") << false
-            << QStringList{} << QString();
         QTest::newRow("the lines joined untrimmed, cut at the last delimiter")
             << QStringLiteral("INSERT INTO t\n  VALUES\n  (3);  ") << QStringLiteral(";") << false
             << QStringList{QStringLiteral("3")} << QStringLiteral("INSERT INTO t   VALUES   (3) \n");
@@ -89,8 +86,8 @@ private slots:
             << QStringList{QStringLiteral("5"), QStringLiteral("6")}
             << QStringLiteral("INSERT INTO t VALUES (5) \nINSERT INTO t VALUES (6) \n");
         QTest::newRow("full-line delimiter: only a line of the delimiter ends a statement")
-            << QStringLiteral("INSERT INTO t VALUES (7);\n  ;  \nINSERT INTO t VALUES (8);") << QStringLiteral(";")
-            << true << QStringList{QStringLiteral("7")} << QStringLiteral("INSERT INTO t VALUES (7);    \n");
+            << QStringLiteral("INSERT INTO t VALUES (7);\n  ;  \n") << QStringLiteral(";") << true
+            << QStringList{QStringLiteral("7")} << QStringLiteral("INSERT INTO t VALUES (7);    \n");
         QTest::newRow("another delimiter")
             << QStringLiteral("INSERT INTO t VALUES ('a;b')\nGO\n") << QStringLiteral("GO") << true
             << QStringList{QStringLiteral("a;b")} << QStringLiteral("INSERT INTO t VALUES ('a;b')  \n");
@@ -110,6 +107,38 @@ private slots:
         QCOMPARE(rowsOf(*m_connection), rows);
         QCOMPARE(m_log, log);
         QCOMPARE(m_errors, QString());
+        QVERIFY(!m_connection->inTransaction());
+    }
+
+    void aStatementWithoutItsDelimiterFails_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<bool>("fullLineDelimiter");
+        QTest::addColumn<bool>("stopOnError");
+
+        QTest::newRow("last statement unended") << QStringLiteral("INSERT INTO t VALUES (1);\nINSERT INTO t VALUES (2)")
+                                                << false << true;
+        QTest::newRow("text after the delimiter on its line")
+            << QStringLiteral("INSERT INTO t\n  VALUES\n  (3); ignored") << false << true;
+        QTest::newRow("full-line delimiter: a closing semicolon ends nothing")
+            << QStringLiteral("INSERT INTO t VALUES (7);\n;\nINSERT INTO t VALUES (8);") << true << true;
+        QTest::newRow("not even when failures are passed over")
+            << QStringLiteral("INSERT INTO t VALUES (1);\nINSERT INTO t VALUES (2)") << false << false;
+    }
+
+    // Nothing of the script stays: an upgrade that stops here is not
+    // recorded as reached.
+    void aStatementWithoutItsDelimiterFails()
+    {
+        QFETCH(QString, script);
+        QFETCH(bool, fullLineDelimiter);
+        QFETCH(bool, stopOnError);
+
+        ScriptRunner runner(*m_connection, false, stopOnError);
+        runner.setDelimiter(QStringLiteral(";"), fullLineDelimiter);
+        QVERIFY_THROWS_EXCEPTION(DatabaseException, run(runner, script));
+        QCOMPARE(rowsOf(*m_connection), QStringList{});
+        QVERIFY(m_errors.startsWith(QStringLiteral("Error executing: ")));
         QVERIFY(!m_connection->inTransaction());
     }
 

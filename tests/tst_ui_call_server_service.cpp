@@ -67,6 +67,7 @@ enum class Failure {
     TimedOut,
     UnreadableAnswer,
     ProgramFault,
+    OutOfMemory,
     NotAnException,
 };
 
@@ -110,6 +111,8 @@ WebServiceException answer(int status, std::optional<QByteArray> code, QNetworkR
         throw WebServiceException(QStringLiteral("POST rest/presets"), 200, {}, E::ProtocolFailure, {});
     case Failure::ProgramFault:
         throw std::out_of_range("index 3 of 2");
+    case Failure::OutOfMemory:
+        throw std::bad_alloc();
     case Failure::NotAnException:
         throw 42;
     }
@@ -217,6 +220,8 @@ private slots:
                                            << QString() << true;
         QTest::newRow("the program's own fault") << Failure::ProgramFault << TextKey::errorOccurred << true
                                                  << QString() << true;
+        QTest::newRow("exhausted memory stays in the slot") << Failure::OutOfMemory << TextKey::errorOccurred << true
+                                                             << QString() << true;
         QTest::newRow("not even an exception") << Failure::NotAnException << TextKey::errorOccurred << true
                                                << QString() << true;
     }
@@ -260,12 +265,6 @@ private slots:
         QCOMPARE(runs, 1);
         QVERIFY(m_user->messages.isEmpty());
         QVERIFY(errors().isEmpty());
-    }
-
-    void exhaustedMemoryPassesOn()
-    {
-        QVERIFY_THROWS_EXCEPTION(std::bad_alloc, Utilities::callServerService([] { throw std::bad_alloc(); }));
-        QVERIFY(m_user->messages.isEmpty());
     }
 
     void theLogNeverHoldsTheRequest()

@@ -31,7 +31,9 @@ public:
     // Rolls back a transaction still running and releases the handle.
     void close() noexcept;
 
-    // One statement without parameters (DDL, PRAGMA); rows are ignored.
+    // One statement without parameters (DDL, PRAGMA); rows are ignored. Only
+    // blanks, comments and semicolons may follow it: any other text is a
+    // DatabaseException (SQLITE_MISUSE) and nothing runs.
     void execute(const QString& sql);
     // A whole script of statements without parameters, run in order; the
     // first failure stops it. Comments and blank text are skipped.

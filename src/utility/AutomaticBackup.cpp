@@ -156,6 +156,12 @@ std::optional<QDate> AutomaticBackup::backupDate(const QString& fileName)
 
 QStringList AutomaticBackup::backupFilesToRemove(const QStringList& fileNames, int maximumNumberOfBackups)
 {
+    // Settings restored from a backup or copied by hand may hold any number;
+    // a limit below one would delete the backup just written with the rest.
+    if (maximumNumberOfBackups < 1) {
+        logger()->warn("The maximum number of backups is {}; no backup is deleted", maximumNumberOfBackups);
+        return {};
+    }
     std::map<QDate, QString> backups;
     for (const QString& fileName : fileNames) {
         if (const std::optional<QDate> date = backupDate(fileName))

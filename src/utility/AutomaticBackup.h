@@ -77,7 +77,8 @@ public:
     // for every other name.
     static std::optional<QDate> backupDate(const QString& fileName);
     // Of the given names of files (not folders), the dated backups to delete
-    // so that at most maximumNumberOfBackups remain: the oldest first.
+    // so that at most maximumNumberOfBackups remain: the oldest first. A
+    // maximum below one deletes none (and logs a warning).
     static QStringList backupFilesToRemove(const QStringList& fileNames, int maximumNumberOfBackups);
 
 private:

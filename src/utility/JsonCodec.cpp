@@ -230,6 +230,11 @@ std::optional<qint64> exactInteger(const QString& token)
         digits.remove(0, 1);
     if (digits == QLatin1String("0"))
         return 0;
+    // No exact 64-bit value needs an exponent this large, and bounding it
+    // keeps the scale arithmetic below from overflowing.
+    constexpr qint64 exponentLimit = 100000;
+    if (exponent > exponentLimit || exponent < -exponentLimit)
+        return std::nullopt;
     qint64 scale = exponent - fraction.size();
     if (scale < 0) {
         // The digits that the scale puts behind the point must all be zero.

@@ -108,7 +108,11 @@ void ScriptRunner::runStatements(QTextStream& reader)
                 command = command.value_or(QString()) + line + QLatin1Char(' ');
             }
         }
-        // A statement that no delimiter has ended is not executed.
+        // A last statement without its delimiter is a broken script: running
+        // the rest without it would let an upgrade count as done.
+        if (command)
+            throw DatabaseException(QStringLiteral("The script ends inside a statement that no delimiter ends"),
+                                    SQLITE_ERROR, *command);
         flush();
     } catch (const DatabaseException& failure) {
         printlnError(QStringLiteral("Error executing: ") + command.value_or(QStringLiteral("null")));

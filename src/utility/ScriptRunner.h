@@ -15,8 +15,10 @@ class QTextStream;
 // line or one beginning with "//" is skipped; a line that ends with the
 // delimiter (or, with fullLineDelimiter, is only the delimiter) ends the
 // statement, which is the lines so far, each followed by one blank, with the
-// last line cut before the delimiter's last occurrence. Text after the last
-// delimiter is never executed. Each statement is echoed to the log writer
+// last line cut before the delimiter's last occurrence. Text other than
+// blank, "--" and "//" lines after the last delimiter is a failure
+// (DatabaseException, after "Error executing: " and that text went to the
+// error writer), whatever stopOnError says. Each statement is echoed to the log writer
 // before it runs, and the rows it returns after it (labels, then values,
 // each followed by a tab; NULL as "null").
 //

@@ -1,5 +1,6 @@
 #include "StandInUserStore.h"
 
+#include "database/DatabaseConnection.h"
 #include "database/DatabaseStatement.h"
 #include "database/DatabaseTransaction.h"
 #include "database/SpringConfiguration.h"

@@ -572,6 +572,15 @@ void buildRestoredDatabase(BackupFileReader& reader, const QString& path, const 
     }
     if (!DatabaseSchema::hasSchema(restored))
         throw InvalidBackupFileException();
+    // The restored objects' text is run again on the live connection, outside
+    // the script's authorizer: a trigger or view there would be planted in
+    // the live database. Our schema has neither.
+    for (const SchemaObject& object : schemaObjects(restored, QStringLiteral("main"))) {
+        if (object.type != QLatin1String("table") && object.type != QLatin1String("index")) {
+            logger()->warn("The backup holds an object of the type {}", object.type);
+            throw InvalidBackupFileException();
+        }
+    }
     int versionCode = 0;
     try {
         versionCode = storedVersionCode(restored);
@@ -705,7 +714,7 @@ void DatabaseDAO::replaceLiveDatabase(DatabaseConnection& live, const QString& r
             QStringLiteral("INSERT INTO main.sqlite_sequence SELECT * FROM %1.sqlite_sequence").arg(restoredSchema));
     }
     for (const SchemaObject& object : restored) {
-        if (object.type != QLatin1String("table"))
+        if (object.type == QLatin1String("index"))
             live.execute(object.sql);
     }
     beforeCommit(Operation::Restore);

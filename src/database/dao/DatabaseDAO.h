@@ -78,11 +78,14 @@ public:
     //     wrong password, a damaged or cut-off file, or any other file:
     //     InvalidBackupFileException);
     //  2. its script runs into a new encrypted database beside the live one;
-    //  3. that database is checked: integrity, foreign keys, one version row
-    //     (else InvalidBackupFileException), and a version code not above
+    //  3. that database is checked: integrity, foreign keys, one version row,
+    //     nothing but tables and indexes (our schema has no trigger or view,
+    //     and their text would run on the live connection; else
+    //     InvalidBackupFileException), and a version code not above
     //     ApplicationState::versionCode() (else DatabaseVersionException);
-    //  4. only then, in one transaction on the live database, every table,
-    //     index, trigger and view is replaced by the restored one's.
+    //  4. only then, in one transaction on the live database, every table
+    //     and index is replaced by the restored one's (triggers and views of
+    //     the live database are dropped).
     // A failure at any step leaves the live database as it was; the new
     // database is removed in every case.
     //

@@ -2,23 +2,16 @@
 
 #include "database/model/AbstractModel.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 namespace {
 
-// The escape character of the preset name pattern (StringExpression::like).
-constexpr QChar patternEscape = QLatin1Char('!');
-
-// A pattern that matches exactly the given text: its wildcards and escape
-// characters each preceded by the escape character.
-QString literalPattern(const QString& text)
+// Checked before the first write, so a bad list changes nothing.
+void refuseNullElements(const PresetDAO::RecordList& presets)
 {
-    QString pattern;
-    pattern.reserve(text.size() * 2);
-    for (const QChar character : text) {
-        if (character == QLatin1Char('%') || character == QLatin1Char('_') || character == patternEscape)
-            pattern.append(patternEscape);
-        pattern.append(character);
-    }
-    return pattern;
+    if (std::any_of(presets.cbegin(), presets.cend(), [](const auto& preset) { return !preset; }))
+        throw std::invalid_argument("The list of presets holds a null preset");
 }
 
 // 0 and -1 mean "no key" to save() as well: such a preset is inserted, not
@@ -58,13 +51,14 @@ void PresetDAO::addCriteria(PresetSearch& search, const Metamodel::QPreset& path
     if (search.presetType)
         query.where(path.presetType.eq(*search.presetType));
     if (hasText(search.name))
-        query.where(path.name.like(*search.name));
+        query.where(path.name.eq(*search.name));
     if (hasText(search.nameContains))
         query.where(path.name.containsIgnoreCase(*search.nameContains));
 }
 
 void PresetDAO::save(const RecordList& presets)
 {
+    refuseNullElements(presets);
     DatabaseTransaction transaction(connection());
     for (const std::shared_ptr<Preset>& preset : presets) {
         validate(*preset);
@@ -80,6 +74,7 @@ void PresetDAO::remove(const RecordList& presets)
 {
     if (presets.isEmpty())
         return;
+    refuseNullElements(presets);
     DatabaseTransaction transaction(connection());
     for (const std::shared_ptr<Preset>& preset : presets)
         remove(*preset);
@@ -93,11 +88,11 @@ void PresetDAO::validate(Preset& preset)
         throw ValidationException(ErrorCode::NAME_REQUIRED);
     if (!preset.presetType)
         throw ValidationException(ErrorCode::ERROR);
-    // The stored names are compared with the new one literally: as a pattern
-    // a new "50%" would clash with every "50 ..." of its type.
+    // The name criterion is an equality, so a new "50%" does not clash with
+    // every "50 ..." of its type.
     PresetSearch search;
     search.presetType = preset.presetType;
-    search.name = literalPattern(*preset.name);
+    search.name = preset.name;
     checkExistence(preset, search, ErrorCode::NAME_ALREADY_EXIST);
 }
 

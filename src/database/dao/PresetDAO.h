@@ -30,9 +30,10 @@ public:
 
     // Each preset in order: validate(), then change() when it has a key, else
     // save() with a drawn key. One transaction: a failure on any of them
-    // stores none.
+    // stores none. A null element: std::invalid_argument before any write.
     void save(const RecordList& presets);
-    // Deletes each preset by its key, in order, in one transaction.
+    // Deletes each preset by its key, in order, in one transaction. A null
+    // element: std::invalid_argument before any write.
     void remove(const RecordList& presets);
 
     // In this order, the first failure ends it:
@@ -47,9 +48,9 @@ public:
 
 protected:
     //  presetId: the key equals it; presetType: the type equals it;
-    //  name: the name matches it as a LIKE pattern ("%" any run, "_" any one
-    //  character, "!" escapes the next); nameContains: the name holds it,
-    //  letter case ignored, taken literally. Blank texts add nothing.
+    //  name: the name equals it exactly ("%", "_" and "!" are plain
+    //  characters: the text may come from a request); nameContains: the name
+    //  holds it, letter case ignored, taken literally. Blank texts add nothing.
     void addCriteria(PresetSearch& search, const Metamodel::QPreset& path, Query::SqlQuery& query) override;
 
 private:

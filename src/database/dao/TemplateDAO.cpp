@@ -1,5 +1,19 @@
 #include "database/dao/TemplateDAO.h"
 
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+// Checked before the first write, so a bad list changes nothing.
+void refuseNullElements(const TemplateDAO::RecordList& templates)
+{
+    if (std::any_of(templates.cbegin(), templates.cend(), [](const auto& entry) { return !entry; }))
+        throw std::invalid_argument("The list of templates holds a null template");
+}
+
+} // namespace
+
 TemplateDAO::TemplateDAO(SpringConfiguration& configuration)
     : AbstractDAO(configuration, QStringLiteral("Template"), QStringLiteral("templateId"))
 {
@@ -23,6 +37,7 @@ void TemplateDAO::addCriteria(TemplateSearch& search, const Metamodel::QTemplate
 
 void TemplateDAO::save(const RecordList& templates)
 {
+    refuseNullElements(templates);
     DatabaseTransaction transaction(connection());
     for (const std::shared_ptr<Template>& entry : templates) {
         validate(*entry);
@@ -41,6 +56,7 @@ void TemplateDAO::remove(const RecordList& templates)
 {
     if (templates.isEmpty())
         return;
+    refuseNullElements(templates);
     DatabaseTransaction transaction(connection());
     for (const std::shared_ptr<Template>& entry : templates)
         remove(*entry);

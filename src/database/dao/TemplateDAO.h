@@ -27,7 +27,8 @@ public:
     RecordList find(TemplateSearch* search) override;
 
     // As PresetDAO's: each in order, updated when it has a key, else
-    // inserted; one transaction, a failure stores none.
+    // inserted; one transaction, a failure stores none. A null element:
+    // std::invalid_argument before any write.
     void save(const RecordList& templates);
     void remove(const RecordList& templates);
 

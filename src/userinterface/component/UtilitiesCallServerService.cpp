@@ -5,8 +5,6 @@
 #include "utility/Logging.h"
 #include "webservice/client/WebServiceException.h"
 
-#include <new>
-
 namespace Utilities {
 
 namespace {
@@ -45,8 +43,6 @@ void callServerService(const MyRunnable& action)
     try {
         action();
         return;
-    } catch (const std::bad_alloc&) {
-        throw;
     } catch (...) {
         failure = std::current_exception();
     }

@@ -28,7 +28,8 @@ namespace Utilities {
 //                                    empty message
 // Errors are logged through the logger "log" with the failure attached (so
 // each is also sent on as a crash report); request bodies and credentials
-// are never logged. std::bad_alloc is not caught.
+// are never logged. Nothing passes on to the caller, std::bad_alloc
+// included: the caller is a slot, and no exception may cross the event loop.
 //
 // Window thread only (it may show a message box).
 void callServerService(const MyRunnable& action);
