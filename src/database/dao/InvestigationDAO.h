@@ -44,12 +44,14 @@ public:
     void addCriteria(InvestigationSearch& search, const Metamodel::QInvestigation& path,
                      Query::SqlQuery& query) override;
 
-    // The keys of the matching investigations, as the database yields them.
-    // Besides the conditions of addCriteria() (the file search excepted), a
+    // The keys of the matching investigations, as the database yields them
+    // (for the download of the files, which then loads them one by one). A
     // patientVisitSearch joins the visits and restricts their user column:
-    // systemUserIdsIn (an empty list matches nothing) and systemUserId.
-    // Every value is bound; a long list of users is run in chunks. The common
-    // criteria take no part. No search: every key.
+    // systemUserIdsIn (an empty list matches nothing) and systemUserId; then
+    // patientVisitId, patientId, fromCreationDate, toCreationDate and
+    // investigationType as in addCriteria(). investigationId, the file
+    // search and the common criteria take no part. Every value is bound; a
+    // long list of users is run in chunks. No search: every key.
     QList<qint64> ids(const InvestigationSearch* search);
 
     // The generic insert, then each file of investigationFiles (when
