@@ -193,6 +193,29 @@ private slots:
         QCOMPARE(contents, expected);
     }
 
+    // An empty content is a present value, however the byte array was made:
+    // it is stored as an empty blob, not NULL, and reads back present.
+    void emptyContentIsStoredAsEmptyBlob()
+    {
+        std::shared_ptr<Investigation> investigation = makeInvestigation(QStringLiteral("X-ray"), 61);
+        investigation->investigationFiles = QList<std::shared_ptr<InvestigationFile>>{
+            makeFile(QStringLiteral("null.txt"), QByteArray()), makeFile(QStringLiteral("empty.txt"), QByteArray("", 0))};
+        dao()->save(*investigation);
+        QCOMPARE(m_database->number(QStringLiteral("SELECT COUNT(*) FROM investigation_file "
+                                                   "WHERE typeof(file) = 'blob' AND length(file) = 0")),
+                 2);
+
+        InvestigationSearch search{};
+        search.investigationId = investigation->investigationId;
+        search.investigationFileSearch = std::make_shared<InvestigationFileSearch>();
+        const std::shared_ptr<Investigation> found = dao()->find(&search).first();
+        QCOMPARE(found->investigationFiles->size(), 2);
+        for (const std::shared_ptr<InvestigationFile>& file : *found->investigationFiles) {
+            QVERIFY(file->file);
+            QVERIFY(file->file->isEmpty());
+        }
+    }
+
     void changeUpdatesAndInsertsFiles()
     {
         std::shared_ptr<Investigation> investigation = makeInvestigation(QStringLiteral("X-ray"), 61);

@@ -284,12 +284,19 @@ private slots:
         QTest::newRow("identification number contains %, literally")
             << Criteria([](PatientSearch& s) { s.identificationCardContains = QStringLiteral("7%"); })
             << QStringList{"Ali"};
-        QTest::newRow("number: the wildcard acts")
+        // The user's text is matched literally: "_" and "%" are no wildcards.
+        QTest::newRow("number: _ is literal")
             << Criteria([](PatientSearch& s) { s.identificationCardOrTelephoneOrMobileContains = QStringLiteral("12_4"); })
-            << QStringList{"ALIA", "Khalid", "Mona", "ali"};
+            << QStringList{"ALIA"};
+        QTest::newRow("number: a lone _")
+            << Criteria([](PatientSearch& s) { s.identificationCardOrTelephoneOrMobileContains = QStringLiteral("_"); })
+            << QStringList{"ALIA"};
         QTest::newRow("number: a lone %")
             << Criteria([](PatientSearch& s) { s.identificationCardOrTelephoneOrMobileContains = QStringLiteral("%"); })
-            << QStringList{"ALIA", "Ali", "Khalid", "Mona", "ali"};
+            << QStringList{"Ali"};
+        QTest::newRow("number: a backslash is itself")
+            << Criteria([](PatientSearch& s) { s.identificationCardOrTelephoneOrMobileContains = QStringLiteral("\\%"); })
+            << QStringList{};
         QTest::newRow("number: the telephone")
             << Criteria([](PatientSearch& s) { s.identificationCardOrTelephoneOrMobileContains = QStringLiteral("020"); })
             << QStringList{"Ali", "Khalid"};
@@ -348,6 +355,20 @@ private slots:
         byName.orderByNameAscending = true;
         byName.limit = 3;
         QCOMPARE(names(dao()->find(&byName), false), (QStringList{"ALIA", "Adam", "Ali"}));
+
+        // With a "contains" condition the ordering is written so that no index
+        // drives it; the order stays the same.
+        PatientSearch newestContaining{};
+        newestContaining.nameContains = QStringLiteral("a");
+        newestContaining.orderByCreationDateDescending = true;
+        newestContaining.orderByNameAscending = true;
+        QCOMPARE(names(dao()->find(&newestContaining), false),
+                 (QStringList{"ALIA", "Adam", "Sara", "Mona", "Ali", "ali", "Khalid"}));
+        PatientSearch numberByName{};
+        numberByName.identificationCardOrTelephoneOrMobileContains = QStringLiteral("2");
+        numberByName.orderByNameAscending = true;
+        numberByName.limit = 3;
+        QCOMPARE(names(dao()->find(&numberByName), false), (QStringList{"ALIA", "Ali", "Khalid"}));
     }
 
     void countOfPatients()

@@ -722,7 +722,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("lower");
         QTest::newRow("umlauts") << "ÄÖ" << "äö";
         QTest::newRow("Latin") << "ALI Khalid" << "ali khalid";
+        // The letters' neighbours in ASCII stay as they are.
+        QTest::newRow("ASCII edges") << "@AZ[`az{ 09+_%!~" << "@az[`az{ 09+_%!~";
+        QTest::newRow("ASCII then umlaut") << "MÜLLER Jürgen" << "müller jürgen";
+        QTest::newRow("Arabic with Latin") << "ALI عبد الله 07" << "ali عبد الله 07";
         QTest::newRow("Arabic unchanged") << "عبد الله" << "عبد الله";
+        QTest::newRow("empty stays text") << "" << "";
         QTest::newRow("null") << QString() << QString();
     }
 
@@ -735,6 +740,7 @@ private Q_SLOTS:
         statement.bindText(1, text);
         QVERIFY(statement.step());
         QCOMPARE(statement.columnText(0), lower);
+        QCOMPARE(statement.columnText(0), text.toLower());
         QCOMPARE(statement.isNull(0), text.isNull());
     }
 

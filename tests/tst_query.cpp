@@ -503,6 +503,16 @@ void TestQuery::statements_data()
         << QVariantList{number(1), text("%ali%")};
 
     const QPatient patient(QStringLiteral("patient"));
+    QTest::newRow("ordering that no index drives")
+        << Query::SqlQuery(patient)
+               .where(patient.mobile.contains(QStringLiteral("5")))
+               .orderBy(patient.creationDate.desc().withoutIndex())
+               .orderBy(patient.name.lower().asc().withoutIndex().withoutIndex())
+               .orderBy(patient.patientId.asc())
+               .selectIds()
+        << "SELECT patient.patient_id FROM patient patient WHERE patient.mobile LIKE ? ESCAPE '\\' "
+           "ORDER BY +patient.creation_date DESC, +unicode_lower(patient.name) ASC, patient.patient_id ASC"
+        << QVariantList{text("%5%")};
     const QMedication medication(QStringLiteral("patientMedication"));
     QTest::newRow("patient's medications")
         << Query::SqlQuery(patient)

@@ -59,7 +59,32 @@ void unicodeLower(sqlite3_context* context, int, sqlite3_value** arguments)
         sqlite3_result_error_nomem(context);
         return;
     }
-    const QByteArray lower = QString::fromUtf8(text, sqlite3_value_bytes(arguments[0])).toLower().toUtf8();
+    const int size = sqlite3_value_bytes(arguments[0]);
+    // Most values are plain ASCII (numbers, Latin names): their lower case is
+    // A-Z shifted byte by byte, the same as QString::toLower() gives, without
+    // the round trip through UTF-16 that dominates a search over every row.
+    bool ascii = true;
+    for (int index = 0; index < size; ++index) {
+        if (static_cast<unsigned char>(text[index]) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (ascii) {
+        auto* lower = static_cast<char*>(sqlite3_malloc64(static_cast<sqlite3_uint64>(size) + 1));
+        if (lower == nullptr) {
+            sqlite3_result_error_nomem(context);
+            return;
+        }
+        for (int index = 0; index < size; ++index) {
+            const char character = text[index];
+            lower[index] = character >= 'A' && character <= 'Z' ? static_cast<char>(character + ('a' - 'A')) : character;
+        }
+        lower[size] = '\0';
+        sqlite3_result_text64(context, lower, static_cast<sqlite3_uint64>(size), sqlite3_free, SQLITE_UTF8);
+        return;
+    }
+    const QByteArray lower = QString::fromUtf8(text, size).toLower().toUtf8();
     sqlite3_result_text(context, lower.constData(), lower.size(), SQLITE_TRANSIENT);
 }
 

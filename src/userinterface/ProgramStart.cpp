@@ -14,6 +14,8 @@
 
 #include <exception>
 
+#include <time.h>
+
 namespace Main {
 
 namespace {
@@ -129,6 +131,13 @@ bool start(const ApplicationUtilities::StartupOptions& options)
 
 int main(int argc, char* argv[])
 {
+    // Without TZ, glibc checks /etc/localtime again on every local-time
+    // conversion (a stat per date shown or read); naming the file keeps the
+    // same zone but lets the C library load it once. A TZ the user set wins.
+    if (!qEnvironmentVariableIsSet("TZ")) {
+        qputenv("TZ", QByteArrayLiteral(":/etc/localtime"));
+        tzset();
+    }
     // Only the program's name reaches the toolkit: the command line is not read.
     char fallbackName[] = "cliniveron";
     char* arguments[] = {argc > 0 && argv[0] != nullptr ? argv[0] : fallbackName, nullptr};

@@ -11,16 +11,6 @@ namespace {
 
 const QString patientKeyField = QStringLiteral("patientId");
 
-// The pattern of identificationCardOrTelephoneOrMobileContains: the text
-// between two "%", its own "%" and "_" left as wildcards. The escape
-// character of like() is doubled so that it stands for itself only.
-QString wildcardPattern(const QString& text)
-{
-    QString escaped = text;
-    escaped.replace(QLatin1Char('!'), QStringLiteral("!!"));
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
-}
-
 bool isBlank(const std::optional<QString>& text)
 {
     return !text || AbstractModel::isBlank(*text);
@@ -125,13 +115,22 @@ void PatientDAO::addCriteria(PatientSearch& search, const Metamodel::QPatient& p
         query.where(path.telephone.contains(*search.telephoneOrMobileContains)
                     || path.mobile.contains(*search.telephoneOrMobileContains));
     if (search.identificationCardOrTelephoneOrMobileContains) {
-        const QString pattern = wildcardPattern(*search.identificationCardOrTelephoneOrMobileContains);
-        query.where(path.telephone.like(pattern) || path.mobile.like(pattern) || path.identificationCard.like(pattern));
+        const QString& text = *search.identificationCardOrTelephoneOrMobileContains;
+        query.where(path.telephone.contains(text) || path.mobile.contains(text)
+                    || path.identificationCard.contains(text));
     }
+    // A "contains" condition can use no index, and the creation-date or name
+    // index would drive the plan: every patient fetched in index order to
+    // test it, many times slower than scanning and sorting the matches.
+    const bool containsSearch = search.identificationCardContains || !isBlank(search.nameContains)
+        || search.telephoneOrMobileContains || search.identificationCardOrTelephoneOrMobileContains;
+    const auto ordering = [containsSearch](const Query::OrderSpecifier& order) {
+        return containsSearch ? order.withoutIndex() : order;
+    };
     if (search.orderByCreationDateDescending)
-        query.orderBy(path.creationDate.desc());
+        query.orderBy(ordering(path.creationDate.desc()));
     if (search.orderByNameAscending)
-        query.orderBy(path.name.asc());
+        query.orderBy(ordering(path.name.asc()));
 
     // The item data access adds the conditions of a profile search that
     // restricts something on a join of that list. The join only filters: a

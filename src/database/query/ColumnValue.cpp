@@ -67,7 +67,9 @@ QVariant columnValue(FieldKind kind, const QVariant& fieldValue)
         return time.isValid() ? QVariant::fromValue<qint64>(time.toMSecsSinceEpoch()) : QVariant();
     }
     case FieldKind::Bytes:
-        return QVariant(fieldValue.toByteArray());
+        // A present value is a blob even when empty: a null QByteArray()
+        // would otherwise be bound as NULL and read back as none.
+        return columnValue(fieldValue.toByteArray());
     case FieldKind::LongList:
     case FieldKind::TextList:
     case FieldKind::Record:

@@ -89,4 +89,16 @@ OrderSpecifier::OrderSpecifier(QString sql, bool ascending, EntitySources source
 {
 }
 
+OrderSpecifier OrderSpecifier::withoutIndex() const
+{
+    OrderSpecifier result(*this);
+    if (result.m_mayUseIndex) {
+        // Unary "+" is a no-op on the value that stops the column from
+        // matching an index; a column under it keeps its collation.
+        result.m_sql.prepend(QLatin1Char('+'));
+        result.m_mayUseIndex = false;
+    }
+    return result;
+}
+
 } // namespace Query

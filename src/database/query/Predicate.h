@@ -82,7 +82,18 @@ class OrderSpecifier {
 public:
     const QString& sql() const { return m_sql; }
     bool isAscending() const { return m_ascending; }
+    // False for an ordering made by withoutIndex().
+    bool mayUseIndex() const { return m_mayUseIndex; }
     const EntitySources& sources() const { return m_sources; }
+
+    // The same ordering, written so that no index can deliver it
+    // ("+patient.creation_date DESC"): the rows come out of the plan that
+    // suits the conditions best and are sorted afterwards. Without ANALYZE
+    // statistics SQLite otherwise prefers to walk the ordering's index and
+    // fetch every row in index order to test a condition no index serves
+    // (a LIKE '%...%'), which is many times slower than scanning the table
+    // and sorting the matches. Collation and result are unchanged.
+    OrderSpecifier withoutIndex() const;
 
 private:
     friend class ExpressionBase;
@@ -90,6 +101,7 @@ private:
 
     QString m_sql;
     bool m_ascending = true;
+    bool m_mayUseIndex = true;
     EntitySources m_sources;
 };
 
