@@ -205,6 +205,8 @@ void TestReport::patientsList()
 
     const QString html = FilledReport::render(QStringLiteral("Patients"), data).html;
     QVERIFY(html.contains(QStringLiteral("<h1>Patients</h1>")));
+    // The shared style sheet reaches the page.
+    QVERIFY(html.contains(QStringLiteral("table.list { border-collapse: collapse;")));
     QVERIFY(html.contains(QStringLiteral("<th width=\"18%\">City</th>")));
     QVERIFY(html.contains(QStringLiteral("<td>Ahmed Hassan</td><td>Cairo</td><td>01001234567</td>"
                                          "<td><b>Medical Problem: </b>Diabetes</td>")));
@@ -372,6 +374,7 @@ void TestReport::visitPage()
     QVERIFY(report.hasPages);
     const QString& html = report.html;
     QVERIFY(html.contains(QStringLiteral("<h1>Patient Visit</h1>")));
+    QVERIFY(html.contains(QStringLiteral("th { text-align: left;")));
     QVERIFY(html.contains(QStringLiteral("10 Years")));
     QVERIFY(html.contains(QStringLiteral("<b>Temperature</b>: 37 Celsius")));
     QVERIFY(html.contains(QStringLiteral("<b>Respiratory Rate</b>: 16 Breaths Per Minute")));

@@ -131,7 +131,9 @@ FilledReport FilledReport::render(const QString& name, const QVariantMap& data)
 
     mustache::data root = toData(data);
     root.set("reportMarker", utf8(marker(name, report.hasPages)));
+    // The style sheet is one partial shared by every page.
     QStringList partials = ReportData::subreportNames(name);
+    partials.append(QStringLiteral("ReportStyle"));
     if (ReportData::isSubreport(name))
         partials.append(name);
     for (const QString& partial : partials) {
