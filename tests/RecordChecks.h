@@ -6,6 +6,7 @@
 
 #include "bean/ApplicationState.h"
 #include "database/model/AbstractModel.h"
+#include "database/model/Preset.h"
 #include "exception/ValidationException.h"
 #include "utility/TextBundle.h"
 
@@ -17,6 +18,21 @@
 Q_DECLARE_METATYPE(std::shared_ptr<AbstractModel>)
 
 namespace RecordChecks {
+
+// A cached preset and a cache of them, for the display operations that look
+// preset names up in ApplicationState.
+inline std::shared_ptr<Preset> preset(qint64 id, const QString& name)
+{
+    auto result = std::make_shared<Preset>();
+    result->presetId = id;
+    result->name = name;
+    return result;
+}
+
+inline std::shared_ptr<PresetList> presets(std::initializer_list<std::shared_ptr<Preset>> entries)
+{
+    return std::make_shared<PresetList>(entries);
+}
 
 struct ExpectedField {
     const char* name;

@@ -13,18 +13,8 @@
 
 namespace {
 
-std::shared_ptr<Preset> preset(qint64 id, const QString& name)
-{
-    auto result = std::make_shared<Preset>();
-    result->presetId = id;
-    result->name = name;
-    return result;
-}
-
-std::shared_ptr<PresetList> presets(std::initializer_list<std::shared_ptr<Preset>> entries)
-{
-    return std::make_shared<PresetList>(entries);
-}
+using RecordChecks::preset;
+using RecordChecks::presets;
 
 std::shared_ptr<AbstractModel> complaint(std::optional<qint64> presetId, std::optional<QString> notes = {})
 {

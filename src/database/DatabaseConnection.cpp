@@ -4,23 +4,6 @@
 
 #include <sqlite3.h>
 
-namespace {
-
-// Whether the text after a prepared statement holds only blanks, comments and
-// semicolons: anything else would be a statement that is silently not run.
-bool onlyCommentsFollow(sqlite3* database, const char* tail, int length)
-{
-    if (length <= 0)
-        return true;
-    sqlite3_stmt* rest = nullptr;
-    const int restCode = sqlite3_prepare_v2(database, tail, length, &rest, nullptr);
-    const bool onlyComments = restCode == SQLITE_OK && rest == nullptr;
-    sqlite3_finalize(rest);
-    return onlyComments;
-}
-
-} // namespace
-
 DatabaseConnection::DatabaseConnection(const QString& path, const QByteArray& key, SqlCipherDriver::OpenMode mode,
                                        const SqlCipherDriver::Options& options)
     : m_path(path)
@@ -63,7 +46,7 @@ void DatabaseConnection::execute(const QString& sql)
         throw SqlCipherDriver::failure(database, resultCode, sql);
     if (statement == nullptr)
         return;
-    if (!onlyCommentsFollow(database, tail, int(text.constData() + text.size() - tail))) {
+    if (!SqlCipherDriver::onlyCommentsFollow(database, tail, int(text.constData() + text.size() - tail))) {
         sqlite3_finalize(statement);
         throw DatabaseException(QStringLiteral("The statement text holds more than one statement"), SQLITE_MISUSE,
                                 sql);

@@ -1,4 +1,5 @@
 #include "database/DatabaseSchema.h"
+#include "utility/Resources.h"
 
 #include "database/DatabaseConnection.h"
 #include "database/DatabaseCredentials.h"
@@ -17,13 +18,6 @@
 #include <sqlite3.h>
 
 #include <memory>
-
-// The resources live in the core library; a static library's resources are
-// registered only when something names them.
-static void initializeDatabaseResources()
-{
-    Q_INIT_RESOURCE(resources);
-}
 
 namespace {
 
@@ -76,7 +70,7 @@ QString DatabaseSchema::schemaResource()
 
 QString DatabaseSchema::schemaScript()
 {
-    initializeDatabaseResources();
+    Resources::initialize();
     QFile file(schemaResource());
     if (!file.open(QIODevice::ReadOnly))
         throw DatabaseException(QStringLiteral("The database schema resource is missing"), SQLITE_ERROR);

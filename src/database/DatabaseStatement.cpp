@@ -24,18 +24,11 @@ DatabaseStatement::DatabaseStatement(DatabaseConnection& connection, const QStri
         throw DatabaseException(QStringLiteral("The statement text holds no statement"), SQLITE_MISUSE, sql);
     // A second statement after the first would be silently ignored; what
     // follows may only be blanks, comments and semicolons.
-    const int restLength = int(text.constData() + text.size() - tail);
-    if (restLength > 0) {
-        sqlite3_stmt* rest = nullptr;
-        const int restCode = sqlite3_prepare_v2(m_database, tail, restLength, &rest, nullptr);
-        const bool onlyComments = restCode == SQLITE_OK && rest == nullptr;
-        sqlite3_finalize(rest);
-        if (!onlyComments) {
-            sqlite3_finalize(m_statement);
-            m_statement = nullptr;
-            throw DatabaseException(QStringLiteral("The statement text holds more than one statement"),
-                                    SQLITE_MISUSE, sql);
-        }
+    if (!SqlCipherDriver::onlyCommentsFollow(m_database, tail, int(text.constData() + text.size() - tail))) {
+        sqlite3_finalize(m_statement);
+        m_statement = nullptr;
+        throw DatabaseException(QStringLiteral("The statement text holds more than one statement"),
+                                SQLITE_MISUSE, sql);
     }
 }
 

@@ -238,3 +238,14 @@ QString SqlCipherDriver::lowerFunctionName()
 {
     return QStringLiteral("unicode_lower");
 }
+
+bool SqlCipherDriver::onlyCommentsFollow(sqlite3* handle, const char* tail, int length)
+{
+    if (length <= 0)
+        return true;
+    sqlite3_stmt* rest = nullptr;
+    const int restCode = sqlite3_prepare_v2(handle, tail, length, &rest, nullptr);
+    const bool onlyComments = restCode == SQLITE_OK && rest == nullptr;
+    sqlite3_finalize(rest);
+    return onlyComments;
+}

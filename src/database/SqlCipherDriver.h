@@ -54,6 +54,9 @@ public:
     // The failure the engine reports for the handle (its message and
     // extended code), for the statement text given.
     static DatabaseException failure(sqlite3* handle, int resultCode, const QString& sql = QString());
+    // Whether the text after a prepared statement holds only blanks, comments
+    // and semicolons: anything else would be a statement silently not run.
+    static bool onlyCommentsFollow(sqlite3* handle, const char* tail, int length);
 
     // The engine's version, "3.15.2", and the cipher's, "3.4.1" (empty when
     // the linked library is plain SQLite, which open() refuses).

@@ -1,4 +1,5 @@
 #include "report/FilledReport.h"
+#include "utility/Resources.h"
 
 #include "report/ReportData.h"
 #include "report/ReportException.h"
@@ -12,14 +13,6 @@
 #include <mutex>
 
 namespace mustache = kainjow::mustache;
-
-// The templates are compiled into the static core library; a static
-// library's resources are registered only when something names them.
-// Q_INIT_RESOURCE must be used outside any namespace.
-static void registerReportTemplates()
-{
-    Q_INIT_RESOURCE(resources);
-}
 
 namespace {
 
@@ -93,8 +86,7 @@ mustache::data toData(const QVariant& value)
 
 QString readTemplate(const QString& name)
 {
-    static std::once_flag registered;
-    std::call_once(registered, registerReportTemplates);
+    Resources::initialize();
     QFile file(FilledReport::templateResource(name));
     if (!file.open(QIODevice::ReadOnly))
         throw ReportException(QStringLiteral("There is no report template named %1").arg(name));

@@ -1,4 +1,5 @@
 #include "utility/UTF8Control.h"
+#include "utility/Resources.h"
 
 #include <QFile>
 #include <QMutex>
@@ -6,14 +7,6 @@
 #include <QStringDecoder>
 
 #include <mutex>
-
-// The text bundles are compiled into the static core library; without a
-// reference to their registration function the linker would leave them out
-// of the programs. Q_INIT_RESOURCE must be used outside any namespace.
-static void registerBundledResources()
-{
-    Q_INIT_RESOURCE(resources);
-}
 
 namespace {
 
@@ -234,8 +227,7 @@ ResourceReadException::ResourceReadException(const QString& message, QString res
 std::shared_ptr<const TextBundle> UTF8Control::bundle(const QString& baseName, const QLocale& locale,
                                                       const QString& resourceRoot)
 {
-    static std::once_flag registered;
-    std::call_once(registered, registerBundledResources);
+    Resources::initialize();
 
     BundleCache& cache = bundleCache();
     const QMutexLocker lock(&cache.mutex);

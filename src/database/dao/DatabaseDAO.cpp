@@ -1,4 +1,5 @@
 #include "database/dao/DatabaseDAO.h"
+#include "utility/Resources.h"
 
 #include "bean/ApplicationState.h"
 #include "database/DatabaseConnection.h"
@@ -29,13 +30,6 @@
 #include <limits>
 #include <mutex>
 #include <stdexcept>
-
-// The upgrade scripts live in the core library's resources, which a static
-// library registers only when something names them.
-static void initializeUpgradeScriptResources()
-{
-    Q_INIT_RESOURCE(resources);
-}
 
 namespace {
 
@@ -734,7 +728,7 @@ void DatabaseDAO::upgrade(int versionCode, const QString& versionName)
     if (versionCode < storedVersion)
         throw DatabaseVersionException();
 
-    initializeUpgradeScriptResources();
+    Resources::initialize();
     for (auto entry = m_versionScriptsMap.upperBound(storedVersion);
          entry != m_versionScriptsMap.cend() && entry.key() <= versionCode; ++entry) {
         QFile file(m_scriptLocation + entry.value());
