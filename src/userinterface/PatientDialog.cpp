@@ -242,20 +242,24 @@ void PatientDialog::populateViewsWithPatientProfile(const Patient& patient)
 
 void PatientDialog::updatePatient(Patient& patient)
 {
-    patient.name = nameLineEdit->text();
+    // The records' checks clear blank texts but trim none, and a name with
+    // a stray blank would pass the uniqueness check beside the same name:
+    // the form hands over its texts trimmed.
+    const auto text = [](const QLineEdit* field) { return field->text().trimmed(); };
+    patient.name = text(nameLineEdit);
     const std::optional<Gender> gender = selectedItem<Gender>(genderComboBox);
     patient.gender = gender ? std::optional<QString>(value(*gender)) : std::nullopt;
-    patient.identificationCard = identificationCardLineEdit->text();
-    patient.email = emailLineEdit->text();
-    patient.telephone = telephoneLineEdit->text();
-    patient.mobile = mobileLineEdit->text();
+    patient.identificationCard = text(identificationCardLineEdit);
+    patient.email = text(emailLineEdit);
+    patient.telephone = text(telephoneLineEdit);
+    patient.mobile = text(mobileLineEdit);
     const std::shared_ptr<Preset> city = selectedCity();
     patient.cityPresetId = city ? city->presetId : std::nullopt;
-    patient.address = addressLineEdit->text();
+    patient.address = text(addressLineEdit);
     patient.birthDate = Utilities::dateOf(birthDateEdit);
     const std::optional<MaritalStatus> maritalStatus = selectedItem<MaritalStatus>(maritalStatusComboBox);
     patient.maritalStatus = maritalStatus ? std::optional<QString>(value(*maritalStatus)) : std::nullopt;
-    patient.notes = profileNotePlainTextEdit->toPlainText();
+    patient.notes = profileNotePlainTextEdit->toPlainText().trimmed();
     patient.medicalProblems = medicalProblemsTableModel->items();
     patient.medications = medicationsTableModel->items();
     patient.allergies = allergiesTableModel->items();
