@@ -17,7 +17,9 @@
 #include "userinterface/ViewPatientsDialog.h"
 #include "userinterface/component/PatientsTableModel.h"
 #include "userinterface/component/WindowOpeners.h"
-#include "utility/ApplicationUtilities.h"
+#include "enumeration/ApplicationUtilities.h"
+#include "enumeration/TextConstant.h"
+#include "utility/Preferences.h"
 #include "webservice/client/ApplicationUtilitiesWebService.h"
 #include "webservice/client/WebServiceClient.h"
 
@@ -128,7 +130,9 @@ private slots:
     void editOfMissingPatientShowsMessage();
     void itemEditChangesOnlyOnSuccess();
     void chooserHandsBackTheCurrentPatient();
+    void reportSavesPdfAndCancelledPrintPrintsNothing_data();
     void reportSavesPdfAndCancelledPrintPrintsNothing();
+    void toolBarWaitsForACurrentRowAndHighlightShowsOnce();
 
 private:
     void useRoad(Road road);
@@ -624,12 +628,20 @@ void PatientWindowsTest::chooserHandsBackTheCurrentPatient()
     QCOMPARE(chosen.first()->name, QStringLiteral("Chosen One"));
 }
 
+void PatientWindowsTest::reportSavesPdfAndCancelledPrintPrintsNothing_data()
+{
+    minimalPatientIsStoredAndCurrent_data();
+}
+
 void PatientWindowsTest::reportSavesPdfAndCancelledPrintPrintsNothing()
 {
+    QFETCH(Road, road);
     Patient patient;
     patient.name = QStringLiteral("Reported Patient");
     patient.gender = value(Gender::MALE);
-    store(Road::MainComputer, patient);
+    if (!stored(road, *patient.name))
+        store(road, patient);
+    useRoad(road);
     QTemporaryDir folder;
     std::unique_ptr<ViewPatientsDialog> dialog(MyQDialog::create<ViewPatientsDialog>());
     dialog->show();
@@ -658,6 +670,37 @@ void PatientWindowsTest::reportSavesPdfAndCancelledPrintPrintsNothing()
     QVERIFY(QFile::exists(preview));
     dialog->close();
     QVERIFY(!QFile::exists(preview));
+}
+
+void PatientWindowsTest::toolBarWaitsForACurrentRowAndHighlightShowsOnce()
+{
+    Patient patient;
+    patient.name = QStringLiteral("Toolbar Patient");
+    patient.gender = value(Gender::MALE);
+    store(Road::MainComputer, patient);
+    Preferences::open()->remove(TextConstant::FIRST_TIME_PREFERENCE_KEY);
+    std::unique_ptr<SearchPatientDialog> page(MyQDialog::create<SearchPatientDialog>());
+    page->show();
+    page->searchButtonClicked();
+    QWidget* options = child<QWidget>(page.get(), "optionsToolBar");
+    QVERIFY(!options->isEnabled());
+    QVERIFY(child<QWidget>(page.get(), "reportToolBar")->isEnabled());
+    QTableView* table = child<QTableView>(page.get(), "patientsTableView");
+    table->selectRow(0);
+    QVERIFY(options->isEnabled());
+    page->searchButtonClicked();
+    QVERIFY(!options->isEnabled());
+
+    QWidget* container = child<QWidget>(page.get(), "addPatientButtonContainerWidget");
+    QTRY_VERIFY(container->styleSheet().contains(QStringLiteral("#FF9442")));
+    QVERIFY(!Preferences::open()->value(TextConstant::FIRST_TIME_PREFERENCE_KEY, true).toBool());
+    QTest::mouseClick(child<QPushButton>(page.get(), "addPatientButton"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(container->styleSheet().contains(QStringLiteral("border: none")), 4000);
+
+    // Later pages show no highlight.
+    std::unique_ptr<SearchPatientDialog> later(MyQDialog::create<SearchPatientDialog>());
+    QTest::qWait(400);
+    QVERIFY(child<QWidget>(later.get(), "addPatientButtonContainerWidget")->styleSheet().isEmpty());
 }
 
 QTEST_MAIN(PatientWindowsTest)

@@ -2,6 +2,7 @@
 // patients report and the profile item dialogs.
 #include "WindowRegistry.h"
 
+#include "bean/ApplicationState.h"
 #include "database/model/Allergy.h"
 #include "database/model/MedicalProblem.h"
 #include "database/model/Medication.h"
@@ -28,6 +29,11 @@ QList<std::shared_ptr<Record>>& handedBack()
 {
     static QList<std::shared_ptr<Record>> records;
     return records;
+}
+
+std::optional<qint64> firstPresetId(const std::shared_ptr<PresetList>& presets)
+{
+    return presets && !presets->isEmpty() ? presets->first()->presetId : std::nullopt;
 }
 
 template <class Dialog, class Record>
@@ -61,17 +67,26 @@ const WindowRegistration registration{
     {QStringLiteral("EditMedicalProblemDialog"), QString(),
      [] {
          return editItem<EditMedicalProblemDialog, MedicalProblem>(
-             [](MedicalProblem& item) { item.endDate = QDateTime(QDate(2017, 5, 1), QTime(0, 0)); });
+             [](MedicalProblem& item) {
+                 item.medicalProblemPresetId = firstPresetId(ApplicationState::medicalProblems());
+                 item.endDate = QDateTime(QDate(2017, 5, 1), QTime(0, 0));
+             });
      }},
     {QStringLiteral("AddMedicationDialog"), QString(),
      [] { return MyQDialog::create<AddMedicationDialog>(handedBack<Medication>()); }},
     {QStringLiteral("EditMedicationDialog"), QString(),
-     [] { return editItem<EditMedicationDialog, Medication>([](Medication&) {}); }},
+     [] {
+         return editItem<EditMedicationDialog, Medication>(
+             [](Medication& item) { item.medicationPresetId = firstPresetId(ApplicationState::medicines()); });
+     }},
     {QStringLiteral("AddAllergyDialog"), QString(),
      [] { return MyQDialog::create<AddAllergyDialog>(handedBack<Allergy>()); }},
     {QStringLiteral("EditAllergyDialog"), QString(),
      [] {
-         return editItem<EditAllergyDialog, Allergy>([](Allergy& item) { item.allergyType = QStringLiteral("Food"); });
+         return editItem<EditAllergyDialog, Allergy>([](Allergy& item) {
+             item.allergyPresetId = firstPresetId(ApplicationState::allergies());
+             item.allergyType = QStringLiteral("Food");
+         });
      }},
 };
 
