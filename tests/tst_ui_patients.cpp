@@ -99,6 +99,14 @@ std::shared_ptr<Preset> cachedPreset(PresetType type, const std::shared_ptr<Pres
     return preset;
 }
 
+Patient patientNamed(const QString& name, Gender gender)
+{
+    Patient patient;
+    patient.name = name;
+    patient.gender = value(gender);
+    return patient;
+}
+
 std::shared_ptr<Preset> medicalProblemPreset()
 {
     return cachedPreset(PresetType::MEDICAL_PROBLEM, ApplicationState::medicalProblems(), QStringLiteral("Asthma"));
@@ -277,15 +285,11 @@ void PatientWindowsTest::searchRules()
     QFETCH(QString, text);
     QFETCH(QStringList, names);
     if (!stored(road, QStringLiteral("Search Rule One"))) {
-        Patient one;
-        one.name = QStringLiteral("Search Rule One");
-        one.gender = value(Gender::MALE);
+        Patient one = patientNamed(QStringLiteral("Search Rule One"), Gender::MALE);
         one.telephone = QStringLiteral("0223344");
         one.creationDate = QDateTime(QDate(2020, 1, 1), QTime(8, 0));
         store(road, one);
-        Patient two;
-        two.name = QStringLiteral("Search Rule Two");
-        two.gender = value(Gender::FEMALE);
+        Patient two = patientNamed(QStringLiteral("Search Rule Two"), Gender::FEMALE);
         two.identificationCard = QStringLiteral("12999");
         two.creationDate = QDateTime(QDate(2020, 1, 2), QTime(8, 0));
         store(road, two);
@@ -414,9 +418,7 @@ void PatientWindowsTest::rejectionsKeepTheDialogOpen()
     QFETCH(QString, mobile);
     QFETCH(TextKey, message);
     if (!stored(road, QStringLiteral("Taken Name"))) {
-        Patient taken;
-        taken.name = QStringLiteral("Taken Name");
-        taken.gender = value(Gender::FEMALE);
+        Patient taken = patientNamed(QStringLiteral("Taken Name"), Gender::FEMALE);
         taken.identificationCard = QStringLiteral("777000");
         taken.telephone = QStringLiteral("0666000");
         store(road, taken);
@@ -531,9 +533,7 @@ void PatientWindowsTest::editWithRemovedAllergy()
 {
     QFETCH(Road, road);
     const QString name = road == Road::MainComputer ? QStringLiteral("Allergic") : QStringLiteral("Allergic Client");
-    Patient patient;
-    patient.name = name;
-    patient.gender = value(Gender::FEMALE);
+    Patient patient = patientNamed(name, Gender::FEMALE);
     patient.allergies = QList<std::shared_ptr<Allergy>>();
     for (const QString& type : {QStringLiteral("Food"), QStringLiteral("Environment")}) {
         auto allergy = std::make_shared<Allergy>();
@@ -608,9 +608,7 @@ void PatientWindowsTest::itemEditChangesOnlyOnSuccess()
 
 void PatientWindowsTest::chooserHandsBackTheCurrentPatient()
 {
-    Patient patient;
-    patient.name = QStringLiteral("Chosen One");
-    patient.gender = value(Gender::MALE);
+    Patient patient = patientNamed(QStringLiteral("Chosen One"), Gender::MALE);
     store(Road::MainComputer, patient);
     QList<std::shared_ptr<Patient>> chosen{std::make_shared<Patient>()};
     std::unique_ptr<ChoosePatientDialog> dialog(MyQDialog::create<ChoosePatientDialog>(chosen));
@@ -636,9 +634,7 @@ void PatientWindowsTest::reportSavesPdfAndCancelledPrintPrintsNothing_data()
 void PatientWindowsTest::reportSavesPdfAndCancelledPrintPrintsNothing()
 {
     QFETCH(Road, road);
-    Patient patient;
-    patient.name = QStringLiteral("Reported Patient");
-    patient.gender = value(Gender::MALE);
+    Patient patient = patientNamed(QStringLiteral("Reported Patient"), Gender::MALE);
     if (!stored(road, *patient.name))
         store(road, patient);
     useRoad(road);
@@ -674,9 +670,7 @@ void PatientWindowsTest::reportSavesPdfAndCancelledPrintPrintsNothing()
 
 void PatientWindowsTest::toolBarWaitsForACurrentRowAndHighlightShowsOnce()
 {
-    Patient patient;
-    patient.name = QStringLiteral("Toolbar Patient");
-    patient.gender = value(Gender::MALE);
+    Patient patient = patientNamed(QStringLiteral("Toolbar Patient"), Gender::MALE);
     store(Road::MainComputer, patient);
     Preferences::open()->remove(TextConstant::FIRST_TIME_PREFERENCE_KEY);
     std::unique_ptr<SearchPatientDialog> page(MyQDialog::create<SearchPatientDialog>());

@@ -2,15 +2,14 @@
 
 #include "bean/ApplicationState.h"
 #include "bean/Text.h"
-#include "database/dao/PatientDAO.h"
 #include "enumeration/Icon.h"
 #include "enumeration/Language.h"
+#include "userinterface/component/PatientsTable.h"
 #include "userinterface/component/PatientsTableModel.h"
 #include "webservice/client/WebServiceClient.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
-#include <QRegularExpression>
 
 ChoosePatientDialog::ChoosePatientDialog(QList<std::shared_ptr<Patient>>& patientsCollection)
     : patientsCollection(patientsCollection)
@@ -53,25 +52,12 @@ void ChoosePatientDialog::searchPatients()
 
 void ChoosePatientDialog::search()
 {
-    const QString text = searchLineEdit->text();
-    PatientSearch criteria;
-    if (text.contains(QRegularExpression(QStringLiteral("[0-9]"))))
-        criteria.identificationCardOrTelephoneOrMobileContains = text;
-    else
-        criteria.nameContains = text;
-    QAbstractItemModel* model = nullptr;
-    if (standaloneMode()) {
-        // Every matching patient may be a whole practice: read in pages.
-        const std::shared_ptr<PatientDAO> dao = patientDAO;
-        model = new PatientsTableModel(
-            criteria, [dao](PatientSearch& page) { return dao->find(&page); }, displayedFieldsMap);
-    } else {
-        Payload envelope = payload();
-        envelope.patientSearch = std::make_shared<PatientSearch>(criteria);
-        model = new MyQTableModel<Patient>(webServiceClient->findPatientForSelection(envelope), displayedFieldsMap);
-    }
-    model->setParent(patientsTableView);
-    Utilities::replaceModel(patientsTableView, model);
+    const std::shared_ptr<WebServiceClient> client = webServiceClient;
+    Utilities::populatePatientsTable(
+        patientsTableView, Utilities::patientSearchFor(searchLineEdit->text()), displayedFieldsMap,
+        standaloneMode() ? patientDAO : nullptr,
+        [client](const Payload& envelope) { return client->findPatientForSelection(envelope); },
+        PatientsTableModel::defaultPageSize);
 }
 
 void ChoosePatientDialog::okButtonClicked()

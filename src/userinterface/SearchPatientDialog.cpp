@@ -9,6 +9,7 @@
 #include "userinterface/AddPatientDialog.h"
 #include "userinterface/EditPatientDialog.h"
 #include "userinterface/ViewPatientsDialog.h"
+#include "userinterface/component/PatientsTable.h"
 #include "userinterface/component/PatientsTableModel.h"
 #include "userinterface/component/WindowOpeners.h"
 #include "utility/Preferences.h"
@@ -18,7 +19,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QSettings>
 #include <QTimer>
 #include <QToolBar>
@@ -143,31 +143,25 @@ void SearchPatientDialog::searchButtonClicked()
 
 void SearchPatientDialog::search()
 {
-    const QString text = searchLineEdit->text();
-    PatientSearch criteria;
+    PatientSearch criteria = Utilities::patientSearchFor(searchLineEdit->text());
     criteria.orderByCreationDateDescending = true;
-    if (text.contains(QRegularExpression(QStringLiteral("[0-9]"))))
-        criteria.identificationCardOrTelephoneOrMobileContains = text;
-    else
-        criteria.nameContains = text;
-
-    // The model is made only once the patients have arrived, so that a
-    // failed search leaves the table as it was.
-    QAbstractItemModel* model = nullptr;
-    if (standaloneMode()) {
-        const std::shared_ptr<PatientDAO> dao = patientDAO;
-        model = new PatientsTableModel(
-            criteria, [dao](PatientSearch& page) { return dao->find(&page); }, displayedFieldsMap, pageRows);
-    } else {
-        Payload envelope = payload();
-        envelope.patientSearch = std::make_shared<PatientSearch>(criteria);
-        model = new MyQTableModel<Patient>(webServiceClient->searchPatients(envelope), displayedFieldsMap);
-    }
-    model->setParent(patientsTableView);
-    Utilities::replaceModel(patientsTableView, model);
+    const std::shared_ptr<WebServiceClient> client = webServiceClient;
+    Utilities::populatePatientsTable(
+        patientsTableView, criteria, displayedFieldsMap, standaloneMode() ? patientDAO : nullptr,
+        [client](const Payload& envelope) { return client->searchPatients(envelope); }, pageRows);
     optionsToolBar->setEnabled(false);
     connect(patientsTableView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &SearchPatientDialog::patientsTableViewCurrentRowChanged);
+}
+
+void SearchPatientDialog::openForSelectedPatient(const WindowOpeners::PatientWindow& opener) const
+{
+    // Run directly by the view and the actions: nothing may escape into the
+    // event loop.
+    operation([this, &opener] {
+        if (const std::shared_ptr<Patient> patient = selectedPatient(); patient && opener)
+            opener(patient);
+    });
 }
 
 std::shared_ptr<Patient> SearchPatientDialog::selectedPatient() const
@@ -189,11 +183,7 @@ void SearchPatientDialog::showRightClickMenu(const QPoint& position)
 
 void SearchPatientDialog::patientsTableViewDoubleClicked()
 {
-    // Run directly by the view: nothing may escape into the event loop.
-    operation([this] {
-        if (const std::shared_ptr<Patient> patient = selectedPatient(); patient && WindowOpeners::current().viewPatientVisits)
-            WindowOpeners::current().viewPatientVisits(patient);
-    });
+    openForSelectedPatient(WindowOpeners::current().viewPatientVisits);
 }
 
 void SearchPatientDialog::addPatientButtonClicked()
@@ -219,18 +209,12 @@ void SearchPatientDialog::addPatientButtonClicked()
 
 void SearchPatientDialog::addPatientVisitActionTriggered()
 {
-    operation([this] {
-        if (const std::shared_ptr<Patient> patient = selectedPatient(); patient && WindowOpeners::current().addPatientVisit)
-            WindowOpeners::current().addPatientVisit(patient);
-    });
+    openForSelectedPatient(WindowOpeners::current().addPatientVisit);
 }
 
 void SearchPatientDialog::viewPatientVisitsActionTriggered()
 {
-    operation([this] {
-        if (const std::shared_ptr<Patient> patient = selectedPatient(); patient && WindowOpeners::current().viewPatientVisits)
-            WindowOpeners::current().viewPatientVisits(patient);
-    });
+    openForSelectedPatient(WindowOpeners::current().viewPatientVisits);
 }
 
 void SearchPatientDialog::editPatientActionTriggered()
@@ -246,10 +230,7 @@ void SearchPatientDialog::editPatientActionTriggered()
 
 void SearchPatientDialog::viewInvestigationsActionTriggered()
 {
-    operation([this] {
-        if (const std::shared_ptr<Patient> patient = selectedPatient(); patient && WindowOpeners::current().viewInvestigations)
-            WindowOpeners::current().viewInvestigations(patient);
-    });
+    openForSelectedPatient(WindowOpeners::current().viewInvestigations);
 }
 
 void SearchPatientDialog::viewPatientProfileActionTriggered()

@@ -2,6 +2,7 @@
 
 #include "userinterface/SearchPatientUI.h"
 #include "userinterface/component/MyQAbstractTableModel.h"
+#include "userinterface/component/WindowOpeners.h"
 
 #include <functional>
 #include <memory>
@@ -48,6 +49,8 @@ private:
     void search();
     // The patient of the current row, or none.
     std::shared_ptr<Patient> selectedPatient() const;
+    // Opens the window for the patient of the current row, if any.
+    void openForSelectedPatient(const WindowOpeners::PatientWindow& opener) const;
 
     void patientsTableViewCurrentRowChanged();
     void showRightClickMenu(const QPoint& position);
