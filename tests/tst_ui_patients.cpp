@@ -24,7 +24,10 @@
 #include "webservice/client/WebServiceClient.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QPlainTextEdit>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
@@ -35,6 +38,8 @@
 #include <QTimer>
 
 #include <memory>
+
+Q_DECLARE_METATYPE(std::optional<TextKey>)
 
 namespace {
 
@@ -137,6 +142,11 @@ private slots:
     void editWithRemovedAllergy();
     void editOfMissingPatientShowsMessage();
     void itemEditChangesOnlyOnSuccess();
+    void allergyChecks_data();
+    void allergyChecks();
+    void addItemDialogOffersNewPresetAndHidesEndDate();
+    void typedMedicationNamingNoEntryIsNoMedication();
+    void chooserHandsBackTheCurrentPatient_data();
     void chooserHandsBackTheCurrentPatient();
     void reportSavesPdfAndCancelledPrintPrintsNothing_data();
     void reportSavesPdfAndCancelledPrintPrintsNothing();
@@ -606,10 +616,101 @@ void PatientWindowsTest::itemEditChangesOnlyOnSuccess()
     QVERIFY(problem->endDate);
 }
 
+void PatientWindowsTest::allergyChecks_data()
+{
+    QTest::addColumn<bool>("preset");
+    QTest::addColumn<bool>("type");
+    QTest::addColumn<std::optional<TextKey>>("message");
+    QTest::newRow("neither") << false << false << std::optional<TextKey>(TextKey::allergyRequired);
+    QTest::newRow("no type") << true << false << std::optional<TextKey>(TextKey::allergyTypeRequired);
+    QTest::newRow("no preset") << false << true << std::optional<TextKey>(TextKey::allergyRequired);
+    QTest::newRow("both") << true << true << std::optional<TextKey>();
+}
+
+void PatientWindowsTest::allergyChecks()
+{
+    QFETCH(bool, preset);
+    QFETCH(bool, type);
+    QFETCH(std::optional<TextKey>, message);
+    const std::shared_ptr<Preset> dust
+        = cachedPreset(PresetType::ALLERGY, ApplicationState::allergies(), QStringLiteral("Dust"));
+    QList<std::shared_ptr<Allergy>> collection{std::make_shared<Allergy>()};
+    std::unique_ptr<AddAllergyDialog> dialog(MyQDialog::create<AddAllergyDialog>(collection));
+    QVERIFY(collection.isEmpty());
+    dialog->show();
+    if (preset)
+        choose(child<QComboBox>(dialog.get(), "allergyComboBox"), *dust->name);
+    if (type)
+        choose(child<QComboBox>(dialog.get(), "typeComboBox"), Text::food.value());
+    QTest::keyClicks(child<QPlainTextEdit>(dialog.get(), "notePlainTextEdit"), QStringLiteral("  after meals  "));
+    QTest::mouseClick(child<QPushButton>(dialog.get(), "okButton"), Qt::LeftButton);
+    if (message) {
+        QCOMPARE(fixture.user().messages.size(), 1);
+        QCOMPARE(fixture.user().messages.first().text, ApplicationUtilities::text(*message));
+        QVERIFY(dialog->isVisible());
+        QVERIFY(collection.isEmpty());
+        return;
+    }
+    QVERIFY(fixture.user().messages.isEmpty());
+    QCOMPARE(collection.size(), 1);
+    QCOMPARE(collection.first()->allergyPresetId, dust->presetId);
+    QCOMPARE(collection.first()->allergyType, QStringLiteral("Food"));
+    QVERIFY(!collection.first()->allergyId);
+}
+
+void PatientWindowsTest::addItemDialogOffersNewPresetAndHidesEndDate()
+{
+    WindowOpeners::current().addPreset = [](PresetType type, const WindowOpeners::PresetObserver& observer) {
+        QCOMPARE(type, PresetType::MEDICAL_PROBLEM);
+        observer(cachedPreset(type, ApplicationState::medicalProblems(), QStringLiteral("Gout")));
+    };
+    QList<std::shared_ptr<MedicalProblem>> collection;
+    std::unique_ptr<AddMedicalProblemDialog> dialog(MyQDialog::create<AddMedicalProblemDialog>(collection));
+    dialog->show();
+    QCOMPARE(dialog->windowTitle(), Text::addMedicalProblem.value());
+    QVERIFY(!child<QDateEdit>(dialog.get(), "endDateEdit")->isVisible());
+    QComboBox* presets = child<QComboBox>(dialog.get(), "medicalProblemComboBox");
+    presets->setCurrentIndex(presets->count() - 1);
+    QCOMPARE(presets->currentText(), QStringLiteral("Gout"));
+    QVERIFY(ApplicationUtilities::isAddNewEntry(presets, presets->count() - 1));
+    child<QCheckBox>(dialog.get(), "activeCheckBox")->setChecked(false);
+    QVERIFY(child<QDateEdit>(dialog.get(), "endDateEdit")->isVisible());
+    child<QCheckBox>(dialog.get(), "activeCheckBox")->setChecked(true);
+    QTest::mouseClick(child<QPushButton>(dialog.get(), "okButton"), Qt::LeftButton);
+    QCOMPARE(collection.size(), 1);
+    QCOMPARE(collection.first()->displayName(), QStringLiteral("Gout"));
+    QVERIFY(!collection.first()->endDate);
+    QCOMPARE(collection.first()->startDate, QDateTime(QDate::currentDate(), QTime(0, 0)));
+}
+
+void PatientWindowsTest::typedMedicationNamingNoEntryIsNoMedication()
+{
+    const std::shared_ptr<Preset> aspirin
+        = cachedPreset(PresetType::MEDICINE, ApplicationState::medicines(), QStringLiteral("Aspirin"));
+    QList<std::shared_ptr<Medication>> collection;
+    std::unique_ptr<AddMedicationDialog> dialog(MyQDialog::create<AddMedicationDialog>(collection));
+    dialog->show();
+    QComboBox* presets = child<QComboBox>(dialog.get(), "medicationComboBox");
+    QVERIFY(presets->isEditable());
+    choose(presets, *aspirin->name);
+    presets->setEditText(QStringLiteral("Aspirin Forte"));
+    QTest::mouseClick(child<QPushButton>(dialog.get(), "okButton"), Qt::LeftButton);
+    QCOMPARE(fixture.user().messages.size(), 1);
+    QCOMPARE(fixture.user().messages.first().text, ApplicationUtilities::text(TextKey::medicationRequired));
+    QVERIFY(collection.isEmpty());
+}
+
+void PatientWindowsTest::chooserHandsBackTheCurrentPatient_data()
+{
+    minimalPatientIsStoredAndCurrent_data();
+}
+
 void PatientWindowsTest::chooserHandsBackTheCurrentPatient()
 {
-    Patient patient = patientNamed(QStringLiteral("Chosen One"), Gender::MALE);
-    store(Road::MainComputer, patient);
+    QFETCH(Road, road);
+    if (!stored(road, QStringLiteral("Chosen One")))
+        store(road, patientNamed(QStringLiteral("Chosen One"), Gender::MALE));
+    useRoad(road);
     QList<std::shared_ptr<Patient>> chosen{std::make_shared<Patient>()};
     std::unique_ptr<ChoosePatientDialog> dialog(MyQDialog::create<ChoosePatientDialog>(chosen));
     QVERIFY(chosen.isEmpty());
