@@ -5,7 +5,7 @@
 #include "database/search/ApplicationSettingsSearch.h"
 #include "userinterface/LanguageSelectDialog.h"
 #include "userinterface/component/UtilitiesWidgets.h"
-#include "utility/ApplicationUtilities.h"
+#include "enumeration/ApplicationUtilities.h"
 #include "webservice/client/ClientPreferences.h"
 
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include "bean/Text.h"
 #include "enumeration/TextConstant.h"
 #include "userinterface/MainWindow.h"
-#include "utility/ApplicationUtilities.h"
+#include "enumeration/ApplicationUtilities.h"
 #include "utility/Preferences.h"
 
 #include <QApplication>

@@ -5,13 +5,13 @@
 #include "database/model/Preset.h"
 #include "database/model/Settings.h"
 #include "enumeration/TextConstant.h"
+#include "operation/ApplicationUtilitiesStartup.h"
+#include "operation/UtilitiesDesktop.h"
 #include "userinterface/MainWindow.h"
-#include "userinterface/ProgramStart.h"
 #include "userinterface/component/RecordingUserInteraction.h"
-#include "utility/ApplicationUtilitiesStartup.h"
+#include "userinterface/ProgramStart.h"
 #include "utility/Logging.h"
 #include "utility/Preferences.h"
-#include "utility/UtilitiesDesktop.h"
 
 #include <QApplication>
 #include <QCryptographicHash>

@@ -1,6 +1,5 @@
 #include "enumeration/TextConstant.h"
 
-#include "bean/ApplicationState.h"
 #include "enumeration/SoftwarePackage.h"
 #include "utility/Configuration.h"
 
@@ -24,6 +23,6 @@ QString TextConstant::FEEDBACK_URL()
 
 QString TextConstant::APPLICATION_NAME()
 {
-    static const QString name = title(ApplicationState::softwarePackage());
+    static const QString name = title(runningSoftwarePackage());
     return name;
 }

@@ -6,7 +6,7 @@
 #include "enumeration/Icon.h"
 #include "enumeration/Language.h"
 #include "userinterface/component/UtilitiesWidgets.h"
-#include "utility/LanguageSwitch.h"
+#include "operation/LanguageSwitch.h"
 #include "utility/Logging.h"
 #include "webservice/client/ClientPreferences.h"
 

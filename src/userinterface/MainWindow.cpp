@@ -7,10 +7,10 @@
 #include "userinterface/MyQDialog.h"
 #include "userinterface/ProgramStart.h"
 #include "userinterface/component/UtilitiesMessages.h"
-#include "utility/ApplicationUtilitiesStartup.h"
+#include "operation/ApplicationUtilitiesStartup.h"
 #include "utility/Logging.h"
 #include "utility/Preferences.h"
-#include "utility/UtilitiesDesktop.h"
+#include "operation/UtilitiesDesktop.h"
 
 #include <QCloseEvent>
 #include <QDateTime>

@@ -2,11 +2,11 @@
 
 #include "enumeration/Icon.h"
 #include "enumeration/TextConstant.h"
+#include "operation/UtilitiesDesktop.h"
 #include "userinterface/LanguageSelectDialog.h"
 #include "userinterface/MainWindow.h"
 #include "userinterface/component/UserInteraction.h"
 #include "utility/Logging.h"
-#include "utility/UtilitiesDesktop.h"
 
 #include <QApplication>
 #include <QPointer>
