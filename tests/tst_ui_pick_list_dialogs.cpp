@@ -17,12 +17,15 @@
 #include "userinterface/ChooseTemplateDialog.h"
 #include "userinterface/MyQDialog.h"
 #include "userinterface/TemplateDialog.h"
+#include "userinterface/component/ApplicationUtilitiesWidgets.h"
 #include "userinterface/component/RecordingUserInteraction.h"
+#include "userinterface/component/UtilitiesWidgets.h"
 #include "utility/ApplicationUtilities.h"
 #include "utility/ApplicationUtilitiesStartup.h"
 #include "webservice/client/ApplicationUtilitiesWebService.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -154,6 +157,8 @@ private slots:
     void addPresetTextsByType_data();
     void addPresetTextsByType();
     void cancelStoresNothing();
+    void presetComboOffersANewPreset_data();
+    void presetComboOffersANewPreset();
 
     void addTemplateStoresTheTrimmedText_data();
     void addTemplateStoresTheTrimmedText();
@@ -399,6 +404,56 @@ void PickListDialogsTest::cancelStoresNothing()
     QVERIFY(ApplicationState::treatmentTemplates()->isEmpty());
     QVERIFY(storedPresets(storage(Road::MainComputer, *m_standIn), PresetType::CITY).isEmpty());
     QVERIFY(storedTemplateTexts(storage(Road::MainComputer, *m_standIn), TemplateType::TREATMENT).isEmpty());
+}
+
+void PickListDialogsTest::presetComboOffersANewPreset_data()
+{
+    QTest::addColumn<Road>("road");
+    QTest::addColumn<bool>("confirm");
+    QTest::newRow("main computer, added") << Road::MainComputer << true;
+    QTest::newRow("client, added") << Road::Client << true;
+    QTest::newRow("client, cancelled") << Road::Client << false;
+}
+
+void PickListDialogsTest::presetComboOffersANewPreset()
+{
+    QFETCH(Road, road);
+    QFETCH(bool, confirm);
+    useRoad(road);
+    auto cairo = std::make_shared<Preset>();
+    cairo->presetType = value(PresetType::CITY);
+    cairo->name = QStringLiteral("Cairo");
+    DataAccessObject::instanceOf<PresetDAO>(storage(road, *m_standIn))->save(*cairo);
+    ApplicationState::cities()->append(cairo);
+
+    QComboBox box;
+    ApplicationUtilities::poplulateComboBoxWithPresets(&box, *ApplicationState::cities(), PresetType::CITY);
+    connect(&box, &QComboBox::currentIndexChanged, this, [&] { AddPresetDialog::offerNewPreset(&box, PresetType::CITY); });
+    bool answered = false;
+    QTimer::singleShot(0, this, [&] {
+        auto* dialog = qobject_cast<AddPresetDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr)
+            return;
+        QTest::keyClicks(dialog->presetLineEdit, QStringLiteral("Basra"));
+        QTest::mouseClick(confirm ? dialog->okButton : dialog->cancelButton, Qt::LeftButton);
+        answered = true;
+    });
+    box.setCurrentIndex(box.count() - 1);
+
+    QVERIFY(answered);
+    QStringList entries;
+    for (int index = 0; index < box.count(); ++index)
+        entries.append(box.itemText(index));
+    if (confirm) {
+        QCOMPARE(entries, (QStringList{QString(), QStringLiteral("Cairo"), QStringLiteral("Basra"), QStringLiteral("Add new city")}));
+        QCOMPARE(box.currentText(), QStringLiteral("Basra"));
+        const std::shared_ptr<Preset> chosen = Utilities::selectedItem<Preset>(&box);
+        QVERIFY(chosen && chosen->presetId);
+        QVERIFY(!ApplicationUtilities::addNewEntrySelected(&box));
+    } else {
+        QCOMPARE(entries, (QStringList{QString(), QStringLiteral("Cairo"), QStringLiteral("Add new city")}));
+        QCOMPARE(box.currentIndex(), 0);
+    }
 }
 
 // ---- add template ---------------------------------------------------------------------

@@ -38,6 +38,7 @@ Road& road(const std::shared_ptr<Road>& given, const char* what)
 PickListStore::PickListStore(std::shared_ptr<PresetDAO> presetDAO, std::shared_ptr<TemplateDAO> templateDAO,
                              std::shared_ptr<WebServiceClient> client)
     : m_standalone(ApplicationState::standaloneMode())
+    , m_container(m_standalone && DataAccessObject::containerStarted() ? DataAccessObject::applicationContext() : nullptr)
     , m_presetDAO(std::move(presetDAO))
     , m_templateDAO(std::move(templateDAO))
     , m_client(std::move(client))

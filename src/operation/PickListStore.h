@@ -6,6 +6,7 @@
 #include <memory>
 
 class PresetDAO;
+class SpringConfiguration;
 class TemplateDAO;
 class WebServiceClient;
 struct Preset;
@@ -59,6 +60,9 @@ public:
 
 private:
     bool m_standalone;
+    // The running container on the main computer: the data-access objects
+    // work on it, so a store that outlives its window keeps it open.
+    std::shared_ptr<SpringConfiguration> m_container;
     std::shared_ptr<PresetDAO> m_presetDAO;
     std::shared_ptr<TemplateDAO> m_templateDAO;
     std::shared_ptr<WebServiceClient> m_client;

@@ -4,6 +4,11 @@
 #include "bean/Text.h"
 #include "database/dao/PresetDAO.h"
 #include "operation/PickListStore.h"
+#include "userinterface/component/ApplicationUtilitiesWidgets.h"
+#include "userinterface/component/UtilitiesWidgets.h"
+
+#include <QComboBox>
+#include <QPointer>
 
 namespace {
 
@@ -68,4 +73,24 @@ void AddPresetDialog::okButtonClicked()
 void AddPresetDialog::cancelButtonClicked()
 {
     close();
+}
+
+bool AddPresetDialog::offerNewPreset(QComboBox* comboBox, PresetType presetType)
+{
+    if (!ApplicationUtilities::addNewEntrySelected(comboBox))
+        return false;
+    comboBox->setCurrentIndex(0);
+    const QPointer<QComboBox> box(comboBox);
+    operation([&] {
+        const std::unique_ptr<AddPresetDialog> dialog(
+            MyQDialog::create<AddPresetDialog>(presetType, [box, presetType](const std::shared_ptr<Preset>& added) {
+                if (!box)
+                    return;
+                ApplicationUtilities::poplulateComboBoxWithPresets(box, *PickListCaches::presets(presetType),
+                                                                   presetType);
+                Utilities::select(box.data(), added);
+            }));
+        dialog->exec();
+    });
+    return true;
 }

@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+class QComboBox;
+
 // Adds one preset of a type (a complaint, a medical problem, a medicine, an
 // allergy or a city): OK stores it at once through the road of the mode,
 // appends the stored record to the type's cache (PickListCaches), closes
@@ -22,6 +24,14 @@ public:
     using Observer = std::function<void(const std::shared_ptr<Preset>&)>;
 
     void initialize() override;
+
+    // What a preset combo box does when its "add new" entry becomes current
+    // (ApplicationUtilities::poplulateComboBoxWithPresets): the box goes
+    // back to its empty entry and the dialog of the type runs modally; a
+    // preset added there is chosen in the box, refilled from the cache.
+    // Nothing, and false, while another entry is current. Call it from the
+    // box's change of current entry.
+    static bool offerNewPreset(QComboBox* comboBox, PresetType presetType);
 
 protected:
     AddPresetDialog(PresetType presetType, Observer callerObserver);
