@@ -29,6 +29,8 @@ void ChooseTemplateDialog::retranslateUi()
     addTemplateButton->setText(Text::newTemplate.value_or(QString()));
     okButton->setText(Text::ok.value_or(QString()));
     closeButton->setText(Text::close.value_or(QString()));
+    // The remove button shows only its icon; screen readers still name it.
+    removeTemplateButton->setAccessibleName(Text::remove.value_or(QString()));
 }
 
 void ChooseTemplateDialog::initialize()
