@@ -19,8 +19,8 @@
 #include "enumeration/Language.h"
 #include "userinterface/ProgramStart.h"
 #include "userinterface/component/RecordingUserInteraction.h"
-#include "utility/ApplicationUtilitiesStartup.h"
-#include "utility/LanguageSwitch.h"
+#include "operation/ApplicationUtilitiesStartup.h"
+#include "operation/LanguageSwitch.h"
 #include "utility/Logging.h"
 
 #include <QDir>

@@ -20,8 +20,8 @@
 #include "userinterface/component/ApplicationUtilitiesWidgets.h"
 #include "userinterface/component/RecordingUserInteraction.h"
 #include "userinterface/component/UtilitiesWidgets.h"
-#include "utility/ApplicationUtilities.h"
-#include "utility/ApplicationUtilitiesStartup.h"
+#include "enumeration/ApplicationUtilities.h"
+#include "operation/ApplicationUtilitiesStartup.h"
 #include "webservice/client/ApplicationUtilitiesWebService.h"
 
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "database/model/SystemUser.h"
 #include "database/model/Template.h"
 #include "enumeration/TemplateType.h"
-#include "utility/ApplicationUtilitiesStartup.h"
+#include "operation/ApplicationUtilitiesStartup.h"
 #include "utility/Logging.h"
 #include "webservice/client/WebServiceClient.h"
 

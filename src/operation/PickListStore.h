@@ -1,7 +1,7 @@
 #pragma once
 
 #include "bean/ApplicationState.h"
-#include "bean/Payload.h"
+#include "webservice/Payload.h"
 
 #include <memory>
 

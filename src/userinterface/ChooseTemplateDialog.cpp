@@ -6,7 +6,7 @@
 #include "operation/PickListStore.h"
 #include "userinterface/AddTemplateDialog.h"
 #include "userinterface/component/UtilitiesTemplateList.h"
-#include "utility/LanguageSwitch.h"
+#include "operation/LanguageSwitch.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

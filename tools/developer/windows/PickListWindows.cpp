@@ -10,7 +10,7 @@
 #include "userinterface/AddTemplateDialog.h"
 #include "userinterface/ChooseTemplateDialog.h"
 #include "userinterface/TemplateDialog.h"
-#include "utility/LanguageSwitch.h"
+#include "operation/LanguageSwitch.h"
 
 #include <QStringList>
 
