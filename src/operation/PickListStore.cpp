@@ -58,7 +58,10 @@ std::shared_ptr<Preset> PickListStore::addPreset(const std::shared_ptr<Preset>& 
     payload.preset.reset();
     payload.presetSearch = std::make_shared<PresetSearch>();
     payload.presetSearch->presetType = preset->presetType;
-    // A type's names are unique, so the exact name finds the one stored.
+    // The name narrows the answer (a type may hold thousands of medicines);
+    // a type's names are unique, so the exact name finds the one stored,
+    // whatever else a main computer's name criterion lets through.
+    payload.presetSearch->name = preset->name;
     for (const std::shared_ptr<Preset>& stored : client.presets(payload)) {
         if (stored && stored->presetId && stored->presetType == preset->presetType && stored->name == preset->name)
             return stored;
