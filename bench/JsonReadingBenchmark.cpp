@@ -107,7 +107,7 @@ Measure measure(F operation, qsizetype expected)
     Measure result;
     result.milliseconds = timer.elapsed();
     result.peakGrowth = ProcessMemory::peakBytes() - start;
-    result.retainedGrowth = ProcessMemory::residentBytes() - start;
+    result.retainedGrowth = ProcessMemory::residentBytes(true) - start;
     if (yielded.size() != expected)
         throw std::runtime_error("The answer was read with a wrong number of records");
     return result;

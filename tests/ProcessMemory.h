@@ -23,8 +23,12 @@ inline qint64 statusBytes(const char* field)
     return -1;
 }
 
-inline qint64 residentBytes()
+// What is resident now; with handingBackFreed, after freed memory has been
+// handed back to the system, so that only what is still held counts.
+inline qint64 residentBytes(bool handingBackFreed = false)
 {
+    if (handingBackFreed)
+        malloc_trim(0);
     return statusBytes("VmRSS");
 }
 
