@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QChar>
+#include <QList>
 #include <QStringView>
 
 // The engine's LIKE, as it compares on a connection with
@@ -13,10 +14,23 @@
 // maximumLikePatternBytes; SqlCipherDriver registers this matcher as the
 // function unbounded_like(pattern, value, escape), which the query paths use
 // for longer patterns, so that a search text of any length gets an answer.
-// Pure: any thread.
+// A pattern is read once and then matched against every value of a search.
+// Immutable once made: any thread.
 class LikePattern {
 public:
-    LikePattern() = delete;
+    LikePattern(QStringView pattern, QChar escape);
 
-    static bool matches(QStringView pattern, QStringView value, QChar escape);
+    bool matches(QStringView value) const;
+
+private:
+    // One step of the pattern: a character to compare, or a wildcard.
+    struct Step {
+        enum class Kind { Character, AnyOne, AnyRun };
+        Kind kind = Kind::Character;
+        char32_t character = 0;
+    };
+
+    QList<Step> m_steps;
+    // A lone escape character at the end.
+    bool m_matchesNothing = false;
 };

@@ -96,20 +96,30 @@ QString textArgument(sqlite3_value* argument)
 }
 
 // unbounded_like(pattern, value, escape): LIKE without the engine's limit on
-// the pattern's length; NULL when the pattern or the value is, as LIKE.
+// the pattern's length; NULL when the pattern or the value is, as LIKE. The
+// pattern, the same for every row of a statement, is read once and kept
+// with the statement (auxiliary data of the argument).
 void unboundedLike(sqlite3_context* context, int, sqlite3_value** arguments)
 {
     if (sqlite3_value_type(arguments[0]) == SQLITE_NULL || sqlite3_value_type(arguments[1]) == SQLITE_NULL) {
         sqlite3_result_null(context);
         return;
     }
-    const QString escape = textArgument(arguments[2]);
-    if (escape.size() != 1) {
-        sqlite3_result_error(context, "ESCAPE expression must be a single character", -1);
-        return;
+    auto* pattern = static_cast<LikePattern*>(sqlite3_get_auxdata(context, 0));
+    std::unique_ptr<LikePattern> made;
+    if (pattern == nullptr) {
+        const QString escape = textArgument(arguments[2]);
+        if (escape.size() != 1) {
+            sqlite3_result_error(context, "ESCAPE expression must be a single character", -1);
+            return;
+        }
+        made = std::make_unique<LikePattern>(textArgument(arguments[0]), escape.at(0));
+        pattern = made.get();
     }
-    const bool matched = LikePattern::matches(textArgument(arguments[0]), textArgument(arguments[1]), escape.at(0));
-    sqlite3_result_int(context, matched ? 1 : 0);
+    sqlite3_result_int(context, pattern->matches(textArgument(arguments[1])) ? 1 : 0);
+    // Last: the engine may release the data at once.
+    if (made)
+        sqlite3_set_auxdata(context, 0, made.release(), [](void* data) { delete static_cast<LikePattern*>(data); });
 }
 
 // A statement that names a key in its text (PRAGMA key/rekey, ATTACH ... KEY)
