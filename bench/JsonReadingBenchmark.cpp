@@ -17,10 +17,10 @@
 #include "PracticeGenerator.h"
 #include "ProcessMemory.h"
 
-#include "bean/Payload.h"
+#include "webservice/Payload.h"
 #include "database/model/Patient.h"
-#include "utility/JsonCodec.h"
-#include "utility/JsonReader.h"
+#include "database/serialization/JsonCodec.h"
+#include "database/serialization/JsonReader.h"
 #include "webservice/client/RestClient.h"
 #include "webservice/client/WebServiceClient.h"
 
