@@ -88,6 +88,9 @@ QByteArray searchPatientsAnswer(const Practice::Facts& facts, qint64 patients)
 }
 
 struct Measure {
+    // False where the system does not let a process reset its peak: the
+    // records are still checked, the memory is not told.
+    bool measured = false;
     qint64 peakGrowth = 0;     // the peak over the operation, above the start
     qint64 retainedGrowth = 0; // what is still held when it has returned
     qint64 milliseconds = 0;
@@ -98,13 +101,12 @@ struct Measure {
 template <class F>
 Measure measure(F operation, qsizetype expected)
 {
-    if (!ProcessMemory::resetPeak())
-        throw std::runtime_error("The system does not let the process measure its peak memory");
+    Measure result;
+    result.measured = ProcessMemory::resetPeak();
     const qint64 start = ProcessMemory::residentBytes();
     QElapsedTimer timer;
     timer.start();
     const auto yielded = operation();
-    Measure result;
     result.milliseconds = timer.elapsed();
     result.peakGrowth = ProcessMemory::peakBytes() - start;
     result.retainedGrowth = ProcessMemory::residentBytes(true) - start;
@@ -153,6 +155,11 @@ private:
 void report(QTextStream& out, const char* what, const Measure& measured, qint64 answerSize, bool yieldsRecords,
             qint64 recordsSize)
 {
+    if (!measured.measured) {
+        out << what << ": " << measured.milliseconds << " ms (this system does not tell the peak memory)\n";
+        out.flush();
+        return;
+    }
     out << QStringLiteral("%1: peak +%2 MB, %3 ms").arg(QLatin1String(what)).arg(megabytes(measured.peakGrowth), 0, 'f', 1)
                .arg(measured.milliseconds);
     if (yieldsRecords) {
@@ -198,7 +205,8 @@ int main(int argc, char* argv[])
         out.flush();
 
         const Measure records = measure([&] { return JsonCodec::decodeList<Patient>(answer); }, patients);
-        out << QStringLiteral("The records read: %1 MB held\n").arg(megabytes(records.retainedGrowth), 0, 'f', 1);
+        if (records.measured)
+            out << QStringLiteral("The records read: %1 MB held\n").arg(megabytes(records.retainedGrowth), 0, 'f', 1);
         report(out, "Record reader, from the body", records, answer.size(), true, records.retainedGrowth);
 
         {
