@@ -229,15 +229,19 @@ inline Snapshot snapshot(SpringConfiguration& container)
     return taken;
 }
 
+inline QList<qint64> sorted(QList<qint64> keys)
+{
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
 // The keys of one table, ascending.
 template <class Dao>
 QList<qint64> keys(SpringConfiguration& container)
 {
     AbstractDAO<typename Dao::Record, typename Dao::Search, typename Dao::QueryType>& generic =
         *DataAccessObject::instanceOf<Dao>(container);
-    QList<qint64> found = generic.ids();
-    std::sort(found.begin(), found.end());
-    return found;
+    return sorted(generic.ids());
 }
 
 // ---- the envelope ------------------------------------------------------------------

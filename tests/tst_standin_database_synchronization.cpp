@@ -54,12 +54,6 @@ public:
     int calls = 0;
 };
 
-QList<qint64> sorted(QList<qint64> keys)
-{
-    std::sort(keys.begin(), keys.end());
-    return keys;
-}
-
 } // namespace
 
 class DatabaseSynchronizationTest : public QObject {
