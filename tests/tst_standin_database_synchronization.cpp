@@ -15,6 +15,7 @@
 #include <atomic>
 #include <functional>
 #include <limits>
+#include <thread>
 
 using namespace SynchronizationFixture;
 using namespace std::chrono_literals;
@@ -56,6 +57,8 @@ public:
 
 } // namespace
 
+Q_DECLARE_METATYPE(std::optional<int>)
+
 class DatabaseSynchronizationTest : public QObject {
     Q_OBJECT
 
@@ -77,7 +80,9 @@ private slots:
     void removalOfMoreKeysThanOneStatementBinds();
     void anEmptyListOfKeysRemovesEveryLocalRecordOfTheTable();
     void withNobodyLoggedInARunMakesNoRequest();
+    void aSearchWithoutLimitIsRefused_data();
     void aSearchWithoutLimitIsRefused();
+    void stopEndsARunInProgress();
     void startSchedulesOnce();
     void theProgramsClientAndSchedule();
 
@@ -461,9 +466,18 @@ void DatabaseSynchronizationTest::withNobodyLoggedInARunMakesNoRequest()
     QVERIFY(!DatabaseSynchronization::synchronizationWebServiceClient());
 }
 
+void DatabaseSynchronizationTest::aSearchWithoutLimitIsRefused_data()
+{
+    QTest::addColumn<std::optional<int>>("limit");
+    QTest::newRow("no limit") << std::optional<int>();
+    QTest::newRow("a limit of 0, which no page could fall short of") << std::optional<int>(0);
+}
+
 void DatabaseSynchronizationTest::aSearchWithoutLimitIsRefused()
 {
+    QFETCH(std::optional<int>, limit);
     TemplateSearch search;
+    search.limit = limit;
     NeverCalled call;
     try {
         DatabaseSynchronization::synchronizeTable(search, call);
@@ -474,6 +488,35 @@ void DatabaseSynchronizationTest::aSearchWithoutLimitIsRefused()
     }
     QCOMPARE(call.calls, 0);
     QCOMPARE(DatabaseSynchronization::numberOfFailedAttempts(), 0);
+}
+
+// The end of the program does not wait for a whole run: the run ends after
+// the request it waits for, and that is no failure.
+void DatabaseSynchronizationTest::stopEndsARunInProgress()
+{
+    store(main(), patientWithEverything(1000, QStringLiteral("Amal")));
+    std::atomic<bool> inRequest{false};
+    auto client = std::make_shared<RecordingClient>(m_standIn->baseAddress(), [&inRequest](const QString& path, int) {
+        if (path == QStringLiteral("patients")) {
+            inRequest = true;
+            std::this_thread::sleep_for(300ms);
+        }
+        return false;
+    });
+    DatabaseSynchronization::clientFactory([client] { return client; });
+    auto clock = std::make_shared<ManualClock>();
+    DatabaseSynchronization::start(DatabaseSynchronization::Schedule{clock, 1min, 60min});
+    QVERIFY(clock->waitForSleeps(1));
+    clock->advance(1min);
+    QTRY_VERIFY(inRequest.load());
+
+    DatabaseSynchronization::stop();
+
+    QVERIFY(!DatabaseSynchronization::started());
+    QCOMPARE(client->paths().last(), QStringLiteral("patients"));
+    QVERIFY(logged("The synchronization stopped with the program"));
+    QVERIFY(!logged("Fatal error during synchronization"));
+    QCOMPARE(clock->deadlines().size(), 1);
 }
 
 void DatabaseSynchronizationTest::startSchedulesOnce()

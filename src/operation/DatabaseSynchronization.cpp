@@ -277,7 +277,8 @@ void DatabaseSynchronization::synchronizeDatabase()
 
 void DatabaseSynchronization::synchronizeTable(AbstractSearch& search, ServiceCall& serviceCall)
 {
-    if (!search.limit)
+    // A page size below 1 would never give a short page: the same as none.
+    if (!search.limit || *search.limit < 1)
         throw SynchronizationException(SynchronizationException::Reason::LimitNotSpecified);
     search.fromLastUpdateDate.reset();
     const std::shared_ptr<DatabaseDAO> database = DatabaseDAO::instance();

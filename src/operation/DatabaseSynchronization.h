@@ -109,7 +109,7 @@ public:
     static void synchronizeDatabase();
 
     // Downloads one table page by page into the local database: the search
-    // must hold a limit (else LimitNotSpecified); its fromLastUpdateDate is
+    // must hold a limit of at least 1 (else LimitNotSpecified); its fromLastUpdateDate is
     // cleared, so the whole table is asked for; after a page of at least
     // limit records, fromId becomes the page's highest key (signed) plus 1
     // and the next page is asked for; a shorter page ends the table. A page
