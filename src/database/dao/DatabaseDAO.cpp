@@ -2,18 +2,18 @@
 #include "utility/Resources.h"
 
 #include "bean/ApplicationState.h"
+#include "database/dao/ApplicationInformationDAO.h"
 #include "database/DatabaseConnection.h"
 #include "database/DatabaseCredentials.h"
 #include "database/DatabaseException.h"
 #include "database/DatabaseSchema.h"
 #include "database/DatabaseStatement.h"
 #include "database/DatabaseTransaction.h"
+#include "database/ScriptRunner.h"
 #include "database/SpringConfiguration.h"
-#include "database/dao/ApplicationInformationDAO.h"
 #include "exception/IOException.h"
 #include "utility/Configuration.h"
 #include "utility/Logging.h"
-#include "utility/ScriptRunner.h"
 #include "utility/UtilitiesCrypto.h"
 
 #include <QFile>
