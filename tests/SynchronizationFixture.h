@@ -7,7 +7,7 @@
 
 #include "MainComputerStandIn.h"
 
-#include "bean/Payload.h"
+#include "webservice/Payload.h"
 #include "database/SpringConfiguration.h"
 #include "database/dao/AllergyDAO.h"
 #include "database/dao/ApplicationInformationDAO.h"
@@ -25,7 +25,7 @@
 #include "database/dao/SettingsDAO.h"
 #include "database/dao/TemplateDAO.h"
 #include "database/dao/TreatmentDAO.h"
-#include "utility/JsonCodec.h"
+#include "database/serialization/JsonCodec.h"
 #include "webservice/client/SynchronizationWebServiceClient.h"
 #include "webservice/client/WebServiceClient.h"
 

@@ -6,7 +6,7 @@
 #include "operation/DatabaseSynchronization.h"
 #include "operation/SynchronizationException.h"
 #include "utility/Logging.h"
-#include "utility/SendingToServerAppender.h"
+#include "operation/SendingToServerAppender.h"
 
 #include <QtTest>
 

@@ -4,7 +4,7 @@
 #include "enumeration/ErrorCode.h"
 #include "enumeration/Group.h"
 #include "utility/Logging.h"
-#include "utility/SendingToServerAppender.h"
+#include "operation/SendingToServerAppender.h"
 #include "webservice/client/WebServiceException.h"
 
 #include <QtTest>

@@ -1,7 +1,7 @@
 #include "operation/DatabaseSynchronization.h"
 
 #include "bean/ApplicationState.h"
-#include "bean/Payload.h"
+#include "webservice/Payload.h"
 #include "database/dao/AllergyDAO.h"
 #include "database/dao/ApplicationInformationDAO.h"
 #include "database/dao/ComplaintDAO.h"

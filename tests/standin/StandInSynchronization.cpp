@@ -5,7 +5,7 @@
 
 #include "StandInService.h"
 
-#include "bean/Payload.h"
+#include "webservice/Payload.h"
 #include "database/SpringConfiguration.h"
 #include "database/dao/AllergyDAO.h"
 #include "database/dao/ApplicationInformationDAO.h"
@@ -22,7 +22,7 @@
 #include "database/dao/SettingsDAO.h"
 #include "database/dao/TemplateDAO.h"
 #include "database/dao/TreatmentDAO.h"
-#include "utility/JsonCodec.h"
+#include "database/serialization/JsonCodec.h"
 
 #include <QStringList>
 

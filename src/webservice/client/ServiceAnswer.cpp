@@ -1,7 +1,7 @@
 #include "webservice/client/ServiceAnswer.h"
 
-#include "utility/JsonCodec.h"
-#include "utility/JsonReader.h"
+#include "database/serialization/JsonCodec.h"
+#include "database/serialization/JsonReader.h"
 #include "webservice/client/WebServiceException.h"
 
 namespace ServiceAnswer {

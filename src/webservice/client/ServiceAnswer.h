@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bean/Payload.h"
+#include "webservice/Payload.h"
 #include "database/model/RecordDescriptor.h"
 #include "webservice/client/RestClient.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bean/Payload.h"
+#include "webservice/Payload.h"
 #include "database/model/Allergy.h"
 #include "database/model/ApplicationInformation.h"
 #include "database/model/Complaint.h"
