@@ -7,7 +7,7 @@
 
 #include "MainComputerStandIn.h"
 
-#include "webservice/Payload.h"
+#include "bean/ApplicationState.h"
 #include "database/SpringConfiguration.h"
 #include "database/dao/AllergyDAO.h"
 #include "database/dao/ApplicationInformationDAO.h"
@@ -26,6 +26,9 @@
 #include "database/dao/TemplateDAO.h"
 #include "database/dao/TreatmentDAO.h"
 #include "database/serialization/JsonCodec.h"
+#include "operation/SendingToServerAppender.h"
+#include "utility/Logging.h"
+#include "webservice/Payload.h"
 #include "webservice/client/SynchronizationWebServiceClient.h"
 #include "webservice/client/WebServiceClient.h"
 
@@ -242,6 +245,25 @@ QList<qint64> keys(SpringConfiguration& container)
     AbstractDAO<typename Dao::Record, typename Dao::Search, typename Dao::QueryType>& generic =
         *DataAccessObject::instanceOf<Dao>(container);
     return sorted(generic.ids());
+}
+
+// ---- the main computer --------------------------------------------------------------
+
+// The test's set-up: the log into the folder, no crash reports, standalone
+// mode (the settings come as the main computer holds them), and a running
+// stand-in over a new database in the folder.
+inline std::unique_ptr<MainComputerStandIn> startStandIn(const QString& folder)
+{
+    Logging::initialize(Logging::Options{folder + QStringLiteral("/logs.log"), 4 * 1024 * 1024, false});
+    SendingToServerAppender::addressSource([] { return std::optional<QString>(); });
+    ApplicationState::standaloneMode(true);
+    MainComputerStandIn::Options options;
+    options.databasePath = folder + QStringLiteral("/main-data");
+    options.databaseKey = QByteArrayLiteral("stand-in test key");
+    auto standIn = std::make_unique<MainComputerStandIn>(options);
+    if (standIn->start() == 0)
+        throw std::runtime_error("the stand-in did not start");
+    return standIn;
 }
 
 // ---- the envelope ------------------------------------------------------------------

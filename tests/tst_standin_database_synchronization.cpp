@@ -6,7 +6,6 @@
 #include "operation/DatabaseSynchronization.h"
 #include "operation/SynchronizationException.h"
 #include "utility/Logging.h"
-#include "operation/SendingToServerAppender.h"
 
 #include <QtTest>
 
@@ -103,14 +102,7 @@ private:
 void DatabaseSynchronizationTest::initTestCase()
 {
     QVERIFY(m_folder.isValid());
-    Logging::initialize(Logging::Options{m_folder.filePath(QStringLiteral("logs.log")), 4 * 1024 * 1024, false});
-    SendingToServerAppender::addressSource([] { return std::optional<QString>(); });
-    ApplicationState::standaloneMode(true);
-    MainComputerStandIn::Options options;
-    options.databasePath = m_folder.filePath(QStringLiteral("main-data"));
-    options.databaseKey = QByteArrayLiteral("stand-in test key");
-    m_standIn = std::make_unique<MainComputerStandIn>(options);
-    QVERIFY(m_standIn->start() > 0);
+    m_standIn = startStandIn(m_folder.path());
     m_credentials = loginAs(m_standIn->baseAddress(), QStringLiteral("admin"), QStringLiteral("admin"));
 }
 

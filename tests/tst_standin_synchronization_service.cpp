@@ -4,7 +4,6 @@
 #include "enumeration/ErrorCode.h"
 #include "enumeration/Group.h"
 #include "utility/Logging.h"
-#include "operation/SendingToServerAppender.h"
 #include "webservice/client/WebServiceException.h"
 
 #include <QtTest>
@@ -129,14 +128,7 @@ private:
 void SynchronizationServiceTest::initTestCase()
 {
     QVERIFY(m_folder.isValid());
-    Logging::initialize(Logging::Options{m_folder.filePath(QStringLiteral("logs.log")), 4 * 1024 * 1024, false});
-    SendingToServerAppender::addressSource([] { return std::optional<QString>(); });
-    ApplicationState::standaloneMode(true);
-    MainComputerStandIn::Options options;
-    options.databasePath = m_folder.filePath(QStringLiteral("main-data"));
-    options.databaseKey = QByteArrayLiteral("stand-in test key");
-    m_standIn = std::make_unique<MainComputerStandIn>(options);
-    QVERIFY(m_standIn->start() > 0);
+    m_standIn = startStandIn(m_folder.path());
     m_client = std::make_shared<RecordingClient>(m_standIn->baseAddress());
     m_administrator = envelope(loginAs(m_standIn->baseAddress(), QStringLiteral("admin"), QStringLiteral("admin")));
 
