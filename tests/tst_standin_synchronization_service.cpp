@@ -26,7 +26,8 @@ struct TableCalls {
 };
 
 template <class Dao, class Record, class Search>
-TableCalls calls(std::shared_ptr<Search> Payload::*slot, QList<std::shared_ptr<Record>> (Client::*download)(const Payload&),
+TableCalls calls(std::shared_ptr<Search> Payload::*slot,
+                 QList<std::shared_ptr<Record>> (Client::*download)(const Payload&),
                  QList<qint64> (Client::*ids)(const Payload&))
 {
     TableCalls made;
@@ -64,8 +65,9 @@ const QMap<QString, TableCalls>& tables()
         {"complaints", calls<ComplaintDAO>(&Payload::complaintSearch, &Client::complaints, &Client::complaintIds)},
         {"investigations", calls<InvestigationDAO>(&Payload::investigationSearch, &Client::investigations,
                                                    &Client::investigationIds)},
-        {"investigation_files", calls<InvestigationFileDAO>(&Payload::investigationFileSearch,
-                                                            &Client::investigationFiles, &Client::investigationFileIds)},
+        {"investigation_files",
+         calls<InvestigationFileDAO>(&Payload::investigationFileSearch, &Client::investigationFiles,
+                                     &Client::investigationFileIds)},
         {"diagnoses", calls<DiagnosisDAO>(&Payload::diagnosisSearch, &Client::diagnoses, &Client::diagnosisIds)},
         {"treatments", calls<TreatmentDAO>(&Payload::treatmentSearch, &Client::treatments, &Client::treatmentIds)},
         {"prescriptions", calls<PrescriptionDAO>(&Payload::prescriptionSearch, &Client::prescriptions,
@@ -83,7 +85,8 @@ QByteArray refusalOf(F call)
     try {
         call();
     } catch (const WebServiceException& failure) {
-        return failure.header(errorCodeHeaderName).value_or("(status " + QByteArray::number(failure.httpStatus().value_or(0)) + ")");
+        const QByteArray status = QByteArray::number(failure.httpStatus().value_or(0));
+        return failure.header(errorCodeHeaderName).value_or("(status " + status + ")");
     }
     return QByteArrayLiteral("passed");
 }
@@ -200,7 +203,8 @@ void SynchronizationServiceTest::keysBeyondDoublesTravelExactly()
     const QList<qint64> all = sorted(calls.ids(*m_client, m_administrator));
     for (const qint64 key : unusual)
         QVERIFY2(all.contains(key), qPrintable(QString::number(key)));
-    QCOMPARE(calls.page(*m_client, m_administrator, 2, beyondDoubles), (QList<qint64>{beyondDoubles, beyondDoubles + 1}));
+    QCOMPARE(calls.page(*m_client, m_administrator, 2, beyondDoubles),
+             (QList<qint64>{beyondDoubles, beyondDoubles + 1}));
     QCOMPARE(calls.page(*m_client, m_administrator, 90, -beyondDoubles).first(), -beyondDoubles);
 
     DataAccessObject::instanceOf<TemplateDAO>(m_standIn->container())->remove(unusual);
@@ -213,7 +217,8 @@ void SynchronizationServiceTest::refusals_data()
     QTest::addColumn<bool>("withLimit");
     QTest::addColumn<QByteArray>("refusal");
 
-    QTest::newRow("a page without a limit") << "patients" << "administrator" << false << number(ErrorCode::LIMIT_REQUIRED);
+    QTest::newRow("a page without a limit")
+        << "patients" << "administrator" << false << number(ErrorCode::LIMIT_REQUIRED);
     QTest::newRow("a wrong stored form") << "patients" << "wrong password" << true
                                          << number(ErrorCode::INVALID_USERNAME_OR_PASSWORD);
     QTest::newRow("no user name") << "templates" << "nobody" << true << number(ErrorCode::USERNAME_NOT_SPECIFIED);
@@ -221,7 +226,8 @@ void SynchronizationServiceTest::refusals_data()
     QTest::newRow("the assistant's visits") << "patient_visits" << "assistant" << true << QByteArray("passed");
     QTest::newRow("investigations are not the assistant's to see")
         << "investigations" << "assistant" << true << number(ErrorCode::NOT_AUTHORIZED);
-    QTest::newRow("nor their files") << "investigation_files" << "assistant" << true << number(ErrorCode::NOT_AUTHORIZED);
+    QTest::newRow("nor their files")
+        << "investigation_files" << "assistant" << true << number(ErrorCode::NOT_AUTHORIZED);
 }
 
 void SynchronizationServiceTest::refusals()
@@ -237,8 +243,8 @@ void SynchronizationServiceTest::refusals()
     if (who == QStringLiteral("nobody"))
         payload.username.reset();
     const TableCalls& calls = tables().value(table);
-    QCOMPARE(refusalOf([&] { calls.page(*m_client, payload, withLimit ? std::optional<int>(90) : std::nullopt, std::nullopt); }),
-             refusal);
+    const std::optional<int> limit = withLimit ? std::optional<int>(90) : std::nullopt;
+    QCOMPARE(refusalOf([&] { calls.page(*m_client, payload, limit, std::nullopt); }), refusal);
     // The keys of a table take the same privilege as its pages.
     if (withLimit)
         QCOMPARE(refusalOf([&] { calls.ids(*m_client, payload); }), refusal);

@@ -125,7 +125,8 @@ struct Table {
 };
 
 template <class Dao, class Record, class Search>
-Table table(int limit, std::shared_ptr<Search> Payload::*slot, QList<std::shared_ptr<Record>> (Client::*download)(const Payload&),
+Table table(int limit, std::shared_ptr<Search> Payload::*slot,
+            QList<std::shared_ptr<Record>> (Client::*download)(const Payload&),
             QList<qint64> (Client::*ids)(const Payload&))
 {
     Table made;
@@ -149,8 +150,8 @@ const QList<Table>& tables()
     constexpr int records = DatabaseSynchronization::recordsPerPage;
     constexpr int files = DatabaseSynchronization::filesPerPage;
     static const QList<Table> list = {
-        table<ApplicationInformationDAO>(records, &Payload::applicationInformationSearch, &Client::applicationInformation,
-                                         &Client::applicationInformationIds),
+        table<ApplicationInformationDAO>(records, &Payload::applicationInformationSearch,
+                                         &Client::applicationInformation, &Client::applicationInformationIds),
         table<SettingsDAO>(records, &Payload::applicationSettingsSearch, &Client::applicationSettings,
                            &Client::applicationSettingsIds),
         table<TemplateDAO>(records, &Payload::templateSearch, &Client::templates, &Client::templateIds),

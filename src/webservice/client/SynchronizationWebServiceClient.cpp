@@ -59,7 +59,8 @@ QList<qint64> SynchronizationWebServiceClient::allergyIds(const Payload& payload
     return ids(QStringLiteral("allergy_ids"), payload);
 }
 
-QList<std::shared_ptr<ApplicationInformation>> SynchronizationWebServiceClient::applicationInformation(const Payload& payload)
+QList<std::shared_ptr<ApplicationInformation>> SynchronizationWebServiceClient::applicationInformation(
+    const Payload& payload)
 {
     return records<ApplicationInformation>(QStringLiteral("application_information"), payload);
 }

@@ -58,42 +58,48 @@ public:
     QString baseAddress() const;
     int timeoutInMilliseconds() const;
 
-    virtual QList<std::shared_ptr<Allergy>> allergies(const Payload& payload);                       // allergies: allergySearch
-    virtual QList<qint64> allergyIds(const Payload& payload);                                        // allergy_ids
-    virtual QList<std::shared_ptr<ApplicationInformation>> applicationInformation(const Payload& payload); // application_information: applicationInformationSearch
-    virtual QList<qint64> applicationInformationIds(const Payload& payload);                         // application_information_ids
-    virtual QList<std::shared_ptr<Settings>> applicationSettings(const Payload& payload);            // application_settings: applicationSettingsSearch
-    virtual QList<qint64> applicationSettingsIds(const Payload& payload);                            // application_settings_ids
-    virtual QList<qint64> complaintIds(const Payload& payload);                                      // complaint_ids
-    virtual QList<std::shared_ptr<Complaint>> complaints(const Payload& payload);                    // complaints: complaintSearch
-    virtual QList<std::shared_ptr<Diagnosis>> diagnoses(const Payload& payload);                     // diagnoses: diagnosisSearch
-    virtual QList<qint64> diagnosisIds(const Payload& payload);                                      // diagnosis_ids
-    virtual QList<qint64> doctorAssistantIds(const Payload& payload);                                // doctor_assistant_ids
-    virtual QList<qint64> investigationFileIds(const Payload& payload);                              // investigation_file_ids
-    virtual QList<std::shared_ptr<InvestigationFile>> investigationFiles(const Payload& payload);    // investigation_files: investigationFileSearch
-    virtual QList<qint64> investigationIds(const Payload& payload);                                  // investigation_ids
-    virtual QList<std::shared_ptr<Investigation>> investigations(const Payload& payload);            // investigations: investigationSearch
-    virtual std::optional<QDateTime> lastSynchronizationDate(const Payload& payload);                // last_synchronization_date
-    virtual QList<qint64> medicalProblemIds(const Payload& payload);                                 // medical_problem_ids
-    virtual QList<std::shared_ptr<MedicalProblem>> medicalProblems(const Payload& payload);          // medical_problems: medicalProblemSearch
-    virtual QList<qint64> medicationIds(const Payload& payload);                                     // medication_ids
-    virtual QList<std::shared_ptr<Medication>> medications(const Payload& payload);                  // medications: medicationSearch
-    virtual QList<qint64> patientFileIds(const Payload& payload);                                    // patient_file_ids
-    virtual QList<std::shared_ptr<PatientFile>> patientFiles(const Payload& payload);                // patient_files: patientFileSearch
-    virtual QList<qint64> patientIds(const Payload& payload);                                        // patient_ids
-    virtual QList<qint64> patientProfileIds(const Payload& payload);                                 // patient_profile_ids
-    virtual QList<qint64> patientVisitIds(const Payload& payload);                                   // patient_visit_ids
-    virtual QList<std::shared_ptr<PatientVisit>> patientVisits(const Payload& payload);              // patient_visits: patientVisitSearch
-    virtual QList<std::shared_ptr<Patient>> patients(const Payload& payload);                        // patients: patientSearch
-    virtual QList<qint64> prescriptionIds(const Payload& payload);                                   // prescription_ids
-    virtual QList<std::shared_ptr<Prescription>> prescriptions(const Payload& payload);              // prescriptions: prescriptionSearch
-    virtual QList<qint64> systemGroupIds(const Payload& payload);                                    // system_group_ids
-    virtual QList<qint64> systemUserIds(const Payload& payload);                                     // system_user_ids
-    virtual QList<qint64> templateIds(const Payload& payload);                                       // template_ids
-    virtual QList<std::shared_ptr<Template>> templates(const Payload& payload);                      // templates: templateSearch
-    virtual QList<qint64> treatmentIds(const Payload& payload);                                      // treatment_ids
-    virtual QList<std::shared_ptr<Treatment>> treatments(const Payload& payload);                    // treatments: treatmentSearch
-    virtual void updateSynchronizationDate(const Payload& payload);                                  // PUT update_synchronization_date
+    // Each operation's path is its name with its words in lower case joined
+    // by "_" (allergyIds: "allergy_ids", patientVisits: "patient_visits").
+    // A download operation sends the search slot of its records
+    // (allergies: allergySearch, applicationSettings:
+    // applicationSettingsSearch ...); an ids operation sends the envelope
+    // alone.
+    virtual QList<std::shared_ptr<Allergy>> allergies(const Payload& payload);
+    virtual QList<qint64> allergyIds(const Payload& payload);
+    virtual QList<std::shared_ptr<ApplicationInformation>> applicationInformation(const Payload& payload);
+    virtual QList<qint64> applicationInformationIds(const Payload& payload);
+    virtual QList<std::shared_ptr<Settings>> applicationSettings(const Payload& payload);
+    virtual QList<qint64> applicationSettingsIds(const Payload& payload);
+    virtual QList<qint64> complaintIds(const Payload& payload);
+    virtual QList<std::shared_ptr<Complaint>> complaints(const Payload& payload);
+    virtual QList<std::shared_ptr<Diagnosis>> diagnoses(const Payload& payload);
+    virtual QList<qint64> diagnosisIds(const Payload& payload);
+    virtual QList<qint64> doctorAssistantIds(const Payload& payload);
+    virtual QList<qint64> investigationFileIds(const Payload& payload);
+    virtual QList<std::shared_ptr<InvestigationFile>> investigationFiles(const Payload& payload);
+    virtual QList<qint64> investigationIds(const Payload& payload);
+    virtual QList<std::shared_ptr<Investigation>> investigations(const Payload& payload);
+    virtual std::optional<QDateTime> lastSynchronizationDate(const Payload& payload);
+    virtual QList<qint64> medicalProblemIds(const Payload& payload);
+    virtual QList<std::shared_ptr<MedicalProblem>> medicalProblems(const Payload& payload);
+    virtual QList<qint64> medicationIds(const Payload& payload);
+    virtual QList<std::shared_ptr<Medication>> medications(const Payload& payload);
+    virtual QList<qint64> patientFileIds(const Payload& payload);
+    virtual QList<std::shared_ptr<PatientFile>> patientFiles(const Payload& payload);
+    virtual QList<qint64> patientIds(const Payload& payload);
+    virtual QList<qint64> patientProfileIds(const Payload& payload);
+    virtual QList<qint64> patientVisitIds(const Payload& payload);
+    virtual QList<std::shared_ptr<PatientVisit>> patientVisits(const Payload& payload);
+    virtual QList<std::shared_ptr<Patient>> patients(const Payload& payload);
+    virtual QList<qint64> prescriptionIds(const Payload& payload);
+    virtual QList<std::shared_ptr<Prescription>> prescriptions(const Payload& payload);
+    virtual QList<qint64> systemGroupIds(const Payload& payload);
+    virtual QList<qint64> systemUserIds(const Payload& payload);
+    virtual QList<qint64> templateIds(const Payload& payload);
+    virtual QList<std::shared_ptr<Template>> templates(const Payload& payload);
+    virtual QList<qint64> treatmentIds(const Payload& payload);
+    virtual QList<std::shared_ptr<Treatment>> treatments(const Payload& payload);
+    virtual void updateSynchronizationDate(const Payload& payload);
 
 protected:
     // Every request of the interface goes through here: verb, the path under
