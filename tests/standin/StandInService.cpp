@@ -342,20 +342,24 @@ const QList<StandInService::Operation>& StandInService::operationTable()
 QStringList StandInService::operations() const
 {
     QStringList list;
-    for (const Operation& operation : operationTable())
-        list.append(QString::fromLatin1(operation.verb) + QLatin1Char(' ') + operation.path);
+    for (const QList<Operation>* table : operationTables()) {
+        for (const Operation& operation : *table)
+            list.append(QString::fromLatin1(operation.verb) + QLatin1Char(' ') + operation.path);
+    }
     return list;
 }
 
 StandInAnswer StandInService::handle(const QByteArray& verb, const QString& path, const QByteArray& body) const
 {
     bool pathKnown = false;
-    for (const Operation& operation : operationTable()) {
-        if (operation.path != path)
-            continue;
-        pathKnown = true;
-        if (operation.verb == verb)
-            return run(operation, body);
+    for (const QList<Operation>* table : operationTables()) {
+        for (const Operation& operation : *table) {
+            if (operation.path != path)
+                continue;
+            pathKnown = true;
+            if (operation.verb == verb)
+                return run(operation, body);
+        }
     }
     const int status = pathKnown ? 405 : 404;
     return StandInAnswer{status, QByteArrayLiteral("text/plain; charset=utf-8"),

@@ -58,6 +58,12 @@ struct StandInAnswer {
 // logged with its kind and description, never with a request body or a
 // password.
 //
+// The synchronisation service's operations under "rest/synchronization/"
+// (StandInSynchronization.cpp) follow the same rules: each download answers
+// the records of the table with keys from the search's fromId on, in
+// ascending key order, at most its limit (LIMIT_REQUIRED without one); each
+// ids operation answers every key of its table.
+//
 // Threads: handle() may run on several threads at once; each uses its own
 // connection of the container (SpringConfiguration::connection()).
 class StandInService {
@@ -91,6 +97,9 @@ private:
     };
 
     static const QList<Operation>& operationTable();
+    static const QList<Operation>& synchronizationOperationTable();
+    // Both tables, the main service's first.
+    static QList<const QList<Operation>*> operationTables();
 
     StandInAnswer run(const Operation& operation, const QByteArray& body) const;
     // The user of the envelope, or the refusal's code.
