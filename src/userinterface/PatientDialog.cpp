@@ -1,13 +1,15 @@
 #include "userinterface/PatientDialog.h"
 
 #include "bean/ApplicationState.h"
+#include "bean/PickListCaches.h"
 #include "bean/Text.h"
 #include "enumeration/Gender.h"
 #include "enumeration/Icon.h"
 #include "enumeration/MaritalStatus.h"
 #include "exception/ValidationException.h"
+#include "userinterface/AddPresetDialog.h"
+#include "userinterface/ChooseTemplateDialog.h"
 #include "userinterface/ProfileItemDialogs.h"
-#include "userinterface/component/WindowOpeners.h"
 
 #include <QHeaderView>
 #include <QPointer>
@@ -295,31 +297,20 @@ void PatientDialog::patientProfileTemplatesObserver(const QString& text)
 
 void PatientDialog::cityComboBoxCurrentIndexChanged()
 {
-    if (!ApplicationUtilities::addNewEntrySelected(cityComboBox))
-        return;
-    select(cityComboBox, std::shared_ptr<Preset>());
-    if (!WindowOpeners::current().addPreset)
-        return;
-    const QPointer<PatientDialog> dialog(this);
-    WindowOpeners::current().addPreset(PresetType::CITY, [dialog](const std::shared_ptr<Preset>& city) {
-        if (!dialog)
-            return;
-        const QSignalBlocker blocker(dialog->cityComboBox);
-        dialog->populateCities();
-        dialog->select(dialog->cityComboBox, city);
-    });
+    AddPresetDialog::offerNewPreset(cityComboBox, PresetType::CITY);
 }
 
 void PatientDialog::profileNoteTemplatesButtonClicked()
 {
-    if (!WindowOpeners::current().chooseTemplate)
-        return;
-    const QPointer<PatientDialog> dialog(this);
-    operation([dialog] {
-        WindowOpeners::current().chooseTemplate(TemplateType::PATIENT_PROFILE, [dialog](const QString& text) {
-            if (dialog)
-                dialog->patientProfileTemplatesObserver(text);
-        });
+    operation([this] {
+        const QPointer<PatientDialog> dialog(this);
+        const std::unique_ptr<ChooseTemplateDialog> chooser(MyQDialog::create<ChooseTemplateDialog>(
+            PickListCaches::templates(TemplateType::PATIENT_PROFILE), TemplateType::PATIENT_PROFILE,
+            [dialog](const QString& text) {
+                if (dialog)
+                    dialog->patientProfileTemplatesObserver(text);
+            }));
+        chooser->exec();
     });
 }
 
