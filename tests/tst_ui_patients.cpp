@@ -683,6 +683,7 @@ void PatientWindowsTest::allergyChecks()
     QCOMPARE(collection.size(), 1);
     QCOMPARE(collection.first()->allergyPresetId, dust->presetId);
     QCOMPARE(collection.first()->allergyType, QStringLiteral("Food"));
+    QCOMPARE(collection.first()->notes, QStringLiteral("after meals"));
     QVERIFY(!collection.first()->allergyId);
 }
 

@@ -71,7 +71,8 @@ public:
             const std::optional<AllergyType> type = Utilities::selectedItem<AllergyType>(this->typeComboBox);
             record.allergyType = type ? std::optional<QString>(::value(*type)) : std::nullopt;
         }
-        record.notes = this->notePlainTextEdit->toPlainText();
+        // The records' checks clear blank texts but trim none.
+        record.notes = this->notePlainTextEdit->toPlainText().trimmed();
     }
 
 protected:
