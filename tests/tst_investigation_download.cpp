@@ -232,8 +232,8 @@ private slots:
         auto listener = std::make_shared<RecordingListener>();
         InvestigationsDownloadRunnable(InvestigationSearch(), folder, listener, source.source()).run();
         QCOMPARE(listener->reports, QStringList{QStringLiteral("finished stopped=0 failed=0")});
-        QCOMPARE(filesIn(folder), (QStringList{QStringLiteral("2014-03-05 - ..side.y"),
-                                               QStringLiteral("2014-03-05 - ....up.evil")}));
+        QCOMPARE(filesIn(folder), (QStringList{QStringLiteral("2014-03-05 - ....up.evil"),
+                                               QStringLiteral("2014-03-05 - ..side.y")}));
         QCOMPARE(QDir(root.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("chosen")});
     }
 
