@@ -129,6 +129,9 @@ void PatientDAO::addCriteria(PatientSearch& search, const Metamodel::QPatient& p
     };
     if (search.orderByCreationDateDescending)
         query.orderBy(ordering(path.creationDate.desc()));
+    if (search.orderByCreationDateDescending && !search.orderByNameAscending)
+        query.orderBy(ordering(path.patientId.desc()));
+    addCreationOrderPosition(search, path, query);
     if (search.orderByNameAscending)
         query.orderBy(ordering(path.name.asc()));
 
@@ -153,6 +156,26 @@ void PatientDAO::addCriteria(PatientSearch& search, const Metamodel::QPatient& p
         allergyDAO()->addCriteria(*search.allergySearch, allergy, query);
         query.distinct();
     }
+}
+
+void PatientDAO::addCreationOrderPosition(const PatientSearch& search, const Metamodel::QPatient& path,
+                                          Query::SqlQuery& query)
+{
+    if (!search.afterPosition)
+        return;
+    const PatientSearch::CreationOrderPosition& position = *search.afterPosition;
+    // The bound on the date alone lets the creation-date index (which holds
+    // the key) start the walk at the place, so that every page costs the
+    // same however deep it lies.
+    if (position.creationDate) {
+        query.where(path.creationDate.loe(*position.creationDate));
+        if (position.patientId)
+            query.where(path.creationDate.lt(*position.creationDate) || path.patientId.lt(*position.patientId));
+        return;
+    }
+    query.where(path.creationDate.isNull());
+    if (position.patientId)
+        query.where(path.patientId.lt(*position.patientId));
 }
 
 void PatientDAO::loadProfiles(const RecordList& patients, const PatientSearch& search)

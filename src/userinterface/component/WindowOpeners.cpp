@@ -1,0 +1,7 @@
+#include "userinterface/component/WindowOpeners.h"
+
+WindowOpeners::Openers& WindowOpeners::current()
+{
+    static Openers openers;
+    return openers;
+}
