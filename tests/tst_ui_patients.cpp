@@ -17,7 +17,7 @@
 #include "userinterface/ViewPatientsDialog.h"
 #include "userinterface/component/PatientsTableModel.h"
 #include "userinterface/component/WindowOpeners.h"
-#include "utility/ApplicationUtilities.h"
+#include "enumeration/ApplicationUtilities.h"
 #include "webservice/client/ApplicationUtilitiesWebService.h"
 #include "webservice/client/WebServiceClient.h"
 

@@ -52,7 +52,7 @@ public:
     void failed(std::exception_ptr failure) override
     {
         // The task has logged it; the window says what the user can act on.
-        const TextKey message = Utilities::classifyFailure(failure).textKey;
+        const TextKey message = Utilities::classifyFailure(failure).textKey.value_or(TextKey::errorOccurred);
         post([dialog = m_dialog, message] {
             if (dialog)
                 dialog->close();

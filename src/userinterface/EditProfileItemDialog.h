@@ -2,7 +2,7 @@
 
 #include "exception/ValidationException.h"
 #include "userinterface/ProfileItemDialog.h"
-#include "utility/UtilitiesReflection.h"
+#include "database/serialization/UtilitiesReflection.h"
 
 // Edits one profile item: the collection's only element is the record
 // (the opener's row). The collection is emptied at once; the form is

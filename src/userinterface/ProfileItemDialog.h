@@ -6,7 +6,7 @@
 #include "userinterface/ProfileItemKinds.h"
 #include "userinterface/component/ApplicationUtilitiesWidgets.h"
 #include "userinterface/component/WindowOpeners.h"
-#include "utility/ApplicationUtilities.h"
+#include "enumeration/ApplicationUtilities.h"
 #include "utility/Utilities.h"
 
 #include <QPointer>

@@ -9,7 +9,7 @@
 #include "userinterface/component/ReportPrinting.h"
 #include "userinterface/component/UserInteraction.h"
 #include "utility/Logging.h"
-#include "utility/ReportUtilities.h"
+#include "operation/ReportUtilities.h"
 #include "webservice/client/WebServiceClient.h"
 
 #include <QCloseEvent>
