@@ -11,6 +11,17 @@ namespace {
 
 const QString patientKeyField = QStringLiteral("patientId");
 
+// The pattern of identificationCardOrTelephoneOrMobileContains: the text
+// between two "%", its own "%" and "_" left as wildcards, so that "12_4"
+// finds 51234. The escape character of like() is doubled so that it stands
+// for itself only.
+QString numberPattern(const QString& text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('!'), QStringLiteral("!!"));
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
 bool isBlank(const std::optional<QString>& text)
 {
     return !text || AbstractModel::isBlank(*text);
@@ -115,9 +126,8 @@ void PatientDAO::addCriteria(PatientSearch& search, const Metamodel::QPatient& p
         query.where(path.telephone.contains(*search.telephoneOrMobileContains)
                     || path.mobile.contains(*search.telephoneOrMobileContains));
     if (search.identificationCardOrTelephoneOrMobileContains) {
-        const QString& text = *search.identificationCardOrTelephoneOrMobileContains;
-        query.where(path.telephone.contains(text) || path.mobile.contains(text)
-                    || path.identificationCard.contains(text));
+        const QString pattern = numberPattern(*search.identificationCardOrTelephoneOrMobileContains);
+        query.where(path.telephone.like(pattern) || path.mobile.like(pattern) || path.identificationCard.like(pattern));
     }
     // A "contains" condition can use no index, and the creation-date or name
     // index would drive the plan: every patient fetched in index order to
