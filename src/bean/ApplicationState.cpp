@@ -156,12 +156,12 @@ SoftwarePackage ApplicationState::softwarePackage()
 
 QString ApplicationState::versionName()
 {
-    return QStringLiteral("1.08");
+    return QStringLiteral("1.09");
 }
 
 int ApplicationState::versionCode()
 {
-    return 18;
+    return 19;
 }
 
 const QDateTime& ApplicationState::nullDateTime()

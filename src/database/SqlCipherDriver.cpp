@@ -1,6 +1,7 @@
 #include "database/SqlCipherDriver.h"
 
 #include "database/DatabaseException.h"
+#include "database/SearchTrigrams.h"
 #include "utility/Logging.h"
 
 #include <QRegularExpression>
@@ -168,6 +169,9 @@ sqlite3* SqlCipherDriver::open(const QString& path, const QByteArray& key, OpenM
 
         resultCode = sqlite3_create_function_v2(handle, "unicode_lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                                 nullptr, &unicodeLower, nullptr, nullptr, nullptr);
+        if (resultCode != SQLITE_OK)
+            throw failure(handle, resultCode);
+        resultCode = SearchTrigrams::registerFunction(handle);
         if (resultCode != SQLITE_OK)
             throw failure(handle, resultCode);
 

@@ -626,6 +626,11 @@ DatabaseDAO::DatabaseDAO(SpringConfiguration& configuration, QMap<int, QString> 
 
 DatabaseDAO::~DatabaseDAO() = default;
 
+QMap<int, QString> DatabaseDAO::programVersionScripts()
+{
+    return {{19, QStringLiteral("upgrade-19.sql")}};
+}
+
 std::shared_ptr<DatabaseDAO> DatabaseDAO::instance()
 {
     return instanceOf<DatabaseDAO>();

@@ -59,10 +59,13 @@ class DatabaseDAO : public AbstractDAO<AbstractModel, AbstractSearch, Metamodel:
 public:
     // versionScripts: for each schema version code, the name of the script
     // that brings the schema to that version, read from scriptLocation
-    // followed by the name. The program carries none beyond its first
-    // schema (version 18), so its map is empty.
-    explicit DatabaseDAO(SpringConfiguration& configuration, QMap<int, QString> versionScripts = {},
+    // followed by the name; by default the program's own
+    // (programVersionScripts()).
+    explicit DatabaseDAO(SpringConfiguration& configuration, QMap<int, QString> versionScripts = programVersionScripts(),
                          QString scriptLocation = QStringLiteral(":/database/"));
+    // The scripts the program carries beyond its first schema (version 18):
+    // 19, the search indexes (SearchIndex.h).
+    static QMap<int, QString> programVersionScripts();
     ~DatabaseDAO() override;
 
     // The running container's DatabaseDAO (DataAccessObject::instanceOf).

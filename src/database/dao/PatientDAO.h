@@ -40,7 +40,14 @@ public:
     //  identificationCardOrTelephoneOrMobileContains: the telephone, the
     //    mobile or the number matches "%" + text + "%", so that "%" and "_"
     //    in the text are wildcards;
-    //  orderByCreationDateDescending, then orderByNameAscending: orderings.
+    //  orderByCreationDateDescending, then orderByNameAscending: orderings;
+    //    with a contains condition the key orders last (ties of the above
+    //    come in key order, descending for the creation order alone), so
+    //    that every plan of the search gives the same order.
+    // The contains conditions of the patient query itself (variable
+    // "patient") are tested only on the candidates of the search indexes
+    // when those are few (SearchIndex.h); a visit's patient alias is
+    // searched by the plain conditions.
     // A profile search that restricts something (Utilities::hasProperty)
     // joins its list (aliases "patientMedicalProblem", "patientMedication",
     // "patientProfileAllergy") with that item's criteria; a patient then
