@@ -37,27 +37,24 @@ CREATE TABLE preset_name_trigram_count (
     records INTEGER NOT NULL
 );
 
+-- One pass a text, each in key order, as SearchIndex::rebuild() does.
 INSERT OR IGNORE INTO patient_name_trigram (trigram, patient_id)
-SELECT trigram, record_id FROM (
-    SELECT trigram.trigram AS trigram, record.patient_id AS record_id
-    FROM patient AS record, search_trigram(unicode_lower(record.name)) AS trigram)
-ORDER BY trigram, record_id;
+SELECT trigram.trigram, record.patient_id FROM patient AS record, search_trigram(unicode_lower(record.name)) AS trigram
+ORDER BY trigram.trigram, record.patient_id;
 INSERT INTO patient_name_trigram_count (trigram, records)
 SELECT trigram, count(*) FROM patient_name_trigram GROUP BY trigram;
 INSERT INTO patient_name_trigram_count (trigram, records)
 SELECT -1, count(*) FROM patient AS record WHERE length(unicode_lower(record.name)) > 0;
 
 INSERT OR IGNORE INTO patient_number_trigram (trigram, patient_id)
-SELECT trigram, record_id FROM (
-    SELECT trigram.trigram AS trigram, record.patient_id AS record_id
-    FROM patient AS record, search_trigram(record.telephone) AS trigram
-    UNION ALL
-    SELECT trigram.trigram AS trigram, record.patient_id AS record_id
-    FROM patient AS record, search_trigram(record.mobile) AS trigram
-    UNION ALL
-    SELECT trigram.trigram AS trigram, record.patient_id AS record_id
-    FROM patient AS record, search_trigram(record.identification_card) AS trigram)
-ORDER BY trigram, record_id;
+SELECT trigram.trigram, record.patient_id FROM patient AS record, search_trigram(record.telephone) AS trigram
+ORDER BY trigram.trigram, record.patient_id;
+INSERT OR IGNORE INTO patient_number_trigram (trigram, patient_id)
+SELECT trigram.trigram, record.patient_id FROM patient AS record, search_trigram(record.mobile) AS trigram
+ORDER BY trigram.trigram, record.patient_id;
+INSERT OR IGNORE INTO patient_number_trigram (trigram, patient_id)
+SELECT trigram.trigram, record.patient_id FROM patient AS record, search_trigram(record.identification_card) AS trigram
+ORDER BY trigram.trigram, record.patient_id;
 INSERT INTO patient_number_trigram_count (trigram, records)
 SELECT trigram, count(*) FROM patient_number_trigram GROUP BY trigram;
 INSERT INTO patient_number_trigram_count (trigram, records)
@@ -65,10 +62,8 @@ SELECT -1, count(*) FROM patient AS record
 WHERE length(record.telephone) > 0 OR length(record.mobile) > 0 OR length(record.identification_card) > 0;
 
 INSERT OR IGNORE INTO preset_name_trigram (trigram, preset_id)
-SELECT trigram, record_id FROM (
-    SELECT trigram.trigram AS trigram, record.preset_id AS record_id
-    FROM preset AS record, search_trigram(unicode_lower(record.name)) AS trigram)
-ORDER BY trigram, record_id;
+SELECT trigram.trigram, record.preset_id FROM preset AS record, search_trigram(unicode_lower(record.name)) AS trigram
+ORDER BY trigram.trigram, record.preset_id;
 INSERT INTO preset_name_trigram_count (trigram, records)
 SELECT trigram, count(*) FROM preset_name_trigram GROUP BY trigram;
 INSERT INTO preset_name_trigram_count (trigram, records)

@@ -201,21 +201,20 @@ void SearchIndex::replace(DatabaseConnection& connection, qint64 key, const QLis
 
 void SearchIndex::rebuild(DatabaseConnection& connection) const
 {
-    QStringList selects;
     QStringList anyText;
-    for (const QString& text : m_texts) {
-        selects.append(QStringLiteral("SELECT trigram.trigram AS trigram, record.%1 AS record_id "
-                                      "FROM %2 AS record, search_trigram(%3) AS trigram")
-                           .arg(m_keyColumn, m_table, text));
-        anyText.append(QStringLiteral("length(%1) > 0").arg(text));
-    }
     DatabaseTransaction transaction(connection);
     connection.execute(QStringLiteral("DELETE FROM %1").arg(postings()));
     connection.execute(QStringLiteral("DELETE FROM %1").arg(counts()));
-    // In key order: the list table grows at its end instead of all over.
-    connection.execute(QStringLiteral("INSERT OR IGNORE INTO %1 (trigram, %2) SELECT trigram, record_id FROM (%3) "
-                                      "ORDER BY trigram, record_id")
-                           .arg(postings(), m_keyColumn, selects.join(QStringLiteral(" UNION ALL "))));
+    // One pass a text, each in key order, so that the list table is written
+    // front to back instead of all over; a sort of every text at once would
+    // be held in memory (temp_store).
+    for (const QString& text : m_texts) {
+        connection.execute(QStringLiteral("INSERT OR IGNORE INTO %1 (trigram, %2) SELECT trigram.trigram, record.%2 "
+                                          "FROM %3 AS record, search_trigram(%4) AS trigram "
+                                          "ORDER BY trigram.trigram, record.%2")
+                               .arg(postings(), m_keyColumn, m_table, text));
+        anyText.append(QStringLiteral("length(%1) > 0").arg(text));
+    }
     connection.execute(QStringLiteral("INSERT INTO %1 (trigram, records) SELECT trigram, count(*) FROM %2 "
                                       "GROUP BY trigram")
                            .arg(counts(), postings()));
@@ -319,41 +318,51 @@ SearchIndex::Candidates SearchIndex::candidates(DatabaseConnection& connection,
         ++listsRead;
     }
 
+    result.scan = false;
+    result.keys = found;
+    return result;
+}
+
+qint64 SearchIndex::store(DatabaseConnection& connection, const QList<qint64>& keys)
+{
     connection.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS search_candidate (search INTEGER NOT NULL, "
                                       "record_id INTEGER NOT NULL, PRIMARY KEY (search, record_id)) WITHOUT ROWID"));
+    qint64 set = 1;
     {
         DatabaseStatement last(connection, QStringLiteral("SELECT coalesce(max(search), 0) FROM temp.search_candidate"));
-        result.set = last.step() ? last.columnInt64(0) + 1 : 1;
+        if (last.step())
+            set = last.columnInt64(0) + 1;
     }
     DatabaseStatement forget(connection, QStringLiteral("DELETE FROM temp.search_candidate WHERE search <= ?"));
-    forget.bindInt64(1, result.set - setsKept);
+    forget.bindInt64(1, set - setsKept);
     forget.execute();
-    DatabaseStatement insert(connection,
-                             QStringLiteral("INSERT OR IGNORE INTO temp.search_candidate (search, record_id) VALUES (?, ?)"));
-    for (const qint64 key : found) {
+    // Ignoring a key already there lets a recorded search be replayed as it is.
+    DatabaseStatement insert(
+        connection, QStringLiteral("INSERT OR IGNORE INTO temp.search_candidate (search, record_id) VALUES (?, ?)"));
+    for (const qint64 key : keys) {
         insert.reset();
-        insert.bindInt64(1, result.set);
+        insert.bindInt64(1, set);
         insert.bindInt64(2, key);
         insert.execute();
     }
-    result.scan = false;
-    result.count = found.size();
-    return result;
+    return set;
 }
 
 bool SearchIndex::narrows(const Candidates& candidates, const std::optional<int>& limit)
 {
     if (candidates.scan)
         return false;
+    const qint64 count = candidates.keys.size();
     if (limit) {
-        if (candidates.count <= *limit)
+        if (count <= *limit)
             return true;
         // The rows a walk reads before its page is full, if the matches are
-        // spread evenly over the ordering.
-        const double walked = static_cast<double>(*limit) * candidates.records / candidates.count;
-        return walked >= static_cast<double>(candidates.count) * fetchCost;
+        // spread evenly over the ordering; each is read by its key, as the
+        // candidates are.
+        const double walked = static_cast<double>(*limit) * static_cast<double>(candidates.records) / count;
+        return walked >= static_cast<double>(count);
     }
-    return candidates.count * fetchCost <= candidates.records;
+    return count * fetchCost <= candidates.records;
 }
 
 QList<QList<quint32>> SearchIndex::runs(const QString& text, const QString& wildcards)

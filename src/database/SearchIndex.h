@@ -59,10 +59,8 @@ public:
     struct Candidates {
         // No index plan: the search scans (or walks its ordering) as it is.
         bool scan = true;
-        // Otherwise: the set of temp.search_candidate that holds them, and
-        // how many there are.
-        qint64 set = 0;
-        qint64 count = 0;
+        // Otherwise the candidates' keys, ascending.
+        QList<qint64> keys;
         // The records that hold any indexed text.
         qint64 records = 0;
     };
@@ -77,6 +75,10 @@ public:
     // page early), nor when most records are candidates (the scan is
     // cheaper).
     static bool narrows(const Candidates& candidates, const std::optional<int>& limit);
+    // Keeps keys as a new set of temp.search_candidate, for the query's
+    // inCandidates(); the sets of earlier searches on the connection are
+    // dropped, all but the last few.
+    static qint64 store(DatabaseConnection& connection, const QList<qint64>& keys);
 
     // The literal runs of a pattern in which each of wildcards (and "\",
     // an escape character) only separates runs.
