@@ -37,24 +37,24 @@ CREATE TABLE preset_name_trigram_count (
     records INTEGER NOT NULL
 );
 
--- One pass a text, each in key order, as SearchIndex::rebuild() does.
+-- Each text's trigrams in record order, as SearchIndex::rebuild() does: a
+-- record's keys are larger than every stored one of the same trigram, so the
+-- writes go to the end of each trigram's list, whose pages a cache of 64 MB
+-- holds (a sort would hold every pair in memory, temp_store being memory).
+PRAGMA cache_size = -65536;
 INSERT OR IGNORE INTO patient_name_trigram (trigram, patient_id)
-SELECT trigram.trigram, record.patient_id FROM patient AS record, search_trigram(unicode_lower(record.name)) AS trigram
-ORDER BY trigram.trigram, record.patient_id;
+SELECT trigram.trigram, record.patient_id FROM patient AS record, search_trigram(unicode_lower(record.name)) AS trigram;
 INSERT INTO patient_name_trigram_count (trigram, records)
 SELECT trigram, count(*) FROM patient_name_trigram GROUP BY trigram;
 INSERT INTO patient_name_trigram_count (trigram, records)
 SELECT -1, count(*) FROM patient AS record WHERE length(unicode_lower(record.name)) > 0;
 
 INSERT OR IGNORE INTO patient_number_trigram (trigram, patient_id)
-SELECT trigram.trigram, record.patient_id FROM patient AS record, search_trigram(record.telephone) AS trigram
-ORDER BY trigram.trigram, record.patient_id;
+SELECT trigram.trigram, record.patient_id FROM patient AS record, search_trigram(record.telephone) AS trigram;
 INSERT OR IGNORE INTO patient_number_trigram (trigram, patient_id)
-SELECT trigram.trigram, record.patient_id FROM patient AS record, search_trigram(record.mobile) AS trigram
-ORDER BY trigram.trigram, record.patient_id;
+SELECT trigram.trigram, record.patient_id FROM patient AS record, search_trigram(record.mobile) AS trigram;
 INSERT OR IGNORE INTO patient_number_trigram (trigram, patient_id)
-SELECT trigram.trigram, record.patient_id FROM patient AS record, search_trigram(record.identification_card) AS trigram
-ORDER BY trigram.trigram, record.patient_id;
+SELECT trigram.trigram, record.patient_id FROM patient AS record, search_trigram(record.identification_card) AS trigram;
 INSERT INTO patient_number_trigram_count (trigram, records)
 SELECT trigram, count(*) FROM patient_number_trigram GROUP BY trigram;
 INSERT INTO patient_number_trigram_count (trigram, records)
@@ -62,9 +62,10 @@ SELECT -1, count(*) FROM patient AS record
 WHERE length(record.telephone) > 0 OR length(record.mobile) > 0 OR length(record.identification_card) > 0;
 
 INSERT OR IGNORE INTO preset_name_trigram (trigram, preset_id)
-SELECT trigram.trigram, record.preset_id FROM preset AS record, search_trigram(unicode_lower(record.name)) AS trigram
-ORDER BY trigram.trigram, record.preset_id;
+SELECT trigram.trigram, record.preset_id FROM preset AS record, search_trigram(unicode_lower(record.name)) AS trigram;
 INSERT INTO preset_name_trigram_count (trigram, records)
 SELECT trigram, count(*) FROM preset_name_trigram GROUP BY trigram;
 INSERT INTO preset_name_trigram_count (trigram, records)
 SELECT -1, count(*) FROM preset AS record WHERE length(unicode_lower(record.name)) > 0;
+-- The engine's default again.
+PRAGMA cache_size = 2000;

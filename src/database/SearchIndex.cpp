@@ -28,6 +28,9 @@ constexpr int mostListsRead = 6;
 // The candidate sets kept on a connection: a query may carry several
 // contains conditions, each with its set.
 constexpr qint64 setsKept = 8;
+// The page cache while an index is built (negative: in KiB), as the upgrade
+// script sets it.
+constexpr qint64 rebuildCacheSize = -65536;
 
 QList<qint64> sortedUnique(QList<qint64> keys)
 {
@@ -205,16 +208,25 @@ void SearchIndex::rebuild(DatabaseConnection& connection) const
     DatabaseTransaction transaction(connection);
     connection.execute(QStringLiteral("DELETE FROM %1").arg(postings()));
     connection.execute(QStringLiteral("DELETE FROM %1").arg(counts()));
-    // One pass a text, each in key order, so that the list table is written
-    // front to back instead of all over; a sort of every text at once would
-    // be held in memory (temp_store).
+    // Each text's trigrams in record order (the upgrade script's way): a
+    // record's keys are larger than every stored one of the same trigram, so
+    // the writes go to the end of each trigram's list, whose pages a larger
+    // cache holds. A sort by trigram would hold every pair in memory, the
+    // temporary store being memory.
+    qint64 cacheSize = 0;
+    {
+        DatabaseStatement cache(connection, QStringLiteral("PRAGMA cache_size"));
+        if (cache.step())
+            cacheSize = cache.columnInt64(0);
+    }
+    connection.execute(QStringLiteral("PRAGMA cache_size = %1").arg(rebuildCacheSize));
     for (const QString& text : m_texts) {
         connection.execute(QStringLiteral("INSERT OR IGNORE INTO %1 (trigram, %2) SELECT trigram.trigram, record.%2 "
-                                          "FROM %3 AS record, search_trigram(%4) AS trigram "
-                                          "ORDER BY trigram.trigram, record.%2")
+                                          "FROM %3 AS record, search_trigram(%4) AS trigram")
                                .arg(postings(), m_keyColumn, m_table, text));
         anyText.append(QStringLiteral("length(%1) > 0").arg(text));
     }
+    connection.execute(QStringLiteral("PRAGMA cache_size = %1").arg(cacheSize));
     connection.execute(QStringLiteral("INSERT INTO %1 (trigram, records) SELECT trigram, count(*) FROM %2 "
                                       "GROUP BY trigram")
                            .arg(counts(), postings()));
