@@ -15,7 +15,7 @@
 // window, or with QT_QPA_PLATFORM=offscreen.
 
 #include "userinterface/ProgramStart.h"
-#include "utility/ApplicationUtilitiesStartup.h"
+#include "operation/ApplicationUtilitiesStartup.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -369,6 +369,7 @@ private slots:
         // The schema as version 18 had it.
         QString script = DatabaseSchema::schemaScript();
         script.remove(QRegularExpression(QStringLiteral("CREATE TABLE \\w+_trigram(_count)? \\([^;]*;")));
+        script.remove(QRegularExpression(QStringLiteral("INSERT INTO \\w+_trigram_count [^;]*;")));
         script.replace(QStringLiteral("VALUES (1, '1.09', 19,"), QStringLiteral("VALUES (1, '1.08', 18,"));
         QVERIFY(!script.contains(QStringLiteral("CREATE TABLE patient_name_trigram")));
         DatabaseSchema::create(path, DaoFixture::testKey, {}, script);
@@ -405,6 +406,13 @@ private slots:
         DatabaseConnection& connection = database.connection();
         const Practice practice = fillPractice(60, 11);
         QCOMPARE(indexRows(connection), rebuiltRows(connection));
+        // Built in many runs of records, the index is the same.
+        {
+            DatabaseTransaction transaction(connection);
+            for (const SearchIndex* index : SearchIndex::all())
+                index->rebuild(connection, 7);
+            QCOMPARE(indexRows(connection), rebuiltRows(connection));
+        }
 
         const std::shared_ptr<PatientDAO> patients = PatientDAO::instance();
         // Changed: a new name, a number gone, another added.

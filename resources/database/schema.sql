@@ -291,6 +291,11 @@ VALUES (1, 'English', 0, 0, 0, CAST(strftime('%s', 'now') AS INTEGER) * 1000);
 INSERT INTO application_information (application_information_id, version_name, version_code, last_update_date)
 VALUES (1, '1.09', 19, CAST(strftime('%s', 'now') AS INTEGER) * 1000);
 
+-- The search indexes hold no record yet (the count of the key -1).
+INSERT INTO patient_name_trigram_count (trigram, records) VALUES (-1, 0);
+INSERT INTO patient_number_trigram_count (trigram, records) VALUES (-1, 0);
+INSERT INTO preset_name_trigram_count (trigram, records) VALUES (-1, 0);
+
 -- Privilege masks: the privilege with code n is the bit 2^n.
 -- Administrator: every privilege (codes 1 to 6 and 11 to 27).
 -- Doctor: backup (1), templates (12), own password (13), patients (14 to 18),

@@ -1,6 +1,8 @@
--- Version 19 ("1.09"): the indexes of the "contains" searches over the
--- patients' names and numbers and the presets' names, built from the stored
--- records. Must build exactly what SearchIndex::rebuild() builds.
+-- Version 19 ("1.09"): the tables of the indexes of the "contains" searches
+-- over the patients' names and numbers and the presets' names. The upgrade
+-- fills them from the stored records in the same transaction
+-- (SearchIndex::buildMissing()): a fill in SQL would sort every pair at once
+-- in memory.
 -- The indexes of the "contains" searches: for each record, every trigram
 -- (search_trigram(), SearchTrigrams.h) of the searched text, and for each
 -- trigram the number of records that hold it (the key -1 counts the records
@@ -36,36 +38,3 @@ CREATE TABLE preset_name_trigram_count (
     trigram INTEGER PRIMARY KEY,
     records INTEGER NOT NULL
 );
-
--- Each text's trigrams in record order, as SearchIndex::rebuild() does: a
--- record's keys are larger than every stored one of the same trigram, so the
--- writes go to the end of each trigram's list, whose pages a cache of 64 MB
--- holds (a sort would hold every pair in memory, temp_store being memory).
-PRAGMA cache_size = -65536;
-INSERT OR IGNORE INTO patient_name_trigram (trigram, patient_id)
-SELECT trigram.trigram, record.patient_id FROM patient AS record, search_trigram(unicode_lower(record.name)) AS trigram;
-INSERT INTO patient_name_trigram_count (trigram, records)
-SELECT trigram, count(*) FROM patient_name_trigram GROUP BY trigram;
-INSERT INTO patient_name_trigram_count (trigram, records)
-SELECT -1, count(*) FROM patient AS record WHERE length(unicode_lower(record.name)) > 0;
-
-INSERT OR IGNORE INTO patient_number_trigram (trigram, patient_id)
-SELECT trigram.trigram, record.patient_id FROM patient AS record, search_trigram(record.telephone) AS trigram;
-INSERT OR IGNORE INTO patient_number_trigram (trigram, patient_id)
-SELECT trigram.trigram, record.patient_id FROM patient AS record, search_trigram(record.mobile) AS trigram;
-INSERT OR IGNORE INTO patient_number_trigram (trigram, patient_id)
-SELECT trigram.trigram, record.patient_id FROM patient AS record, search_trigram(record.identification_card) AS trigram;
-INSERT INTO patient_number_trigram_count (trigram, records)
-SELECT trigram, count(*) FROM patient_number_trigram GROUP BY trigram;
-INSERT INTO patient_number_trigram_count (trigram, records)
-SELECT -1, count(*) FROM patient AS record
-WHERE length(record.telephone) > 0 OR length(record.mobile) > 0 OR length(record.identification_card) > 0;
-
-INSERT OR IGNORE INTO preset_name_trigram (trigram, preset_id)
-SELECT trigram.trigram, record.preset_id FROM preset AS record, search_trigram(unicode_lower(record.name)) AS trigram;
-INSERT INTO preset_name_trigram_count (trigram, records)
-SELECT trigram, count(*) FROM preset_name_trigram GROUP BY trigram;
-INSERT INTO preset_name_trigram_count (trigram, records)
-SELECT -1, count(*) FROM preset AS record WHERE length(unicode_lower(record.name)) > 0;
--- The engine's default again.
-PRAGMA cache_size = 2000;

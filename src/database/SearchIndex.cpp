@@ -28,9 +28,6 @@ constexpr int mostListsRead = 6;
 // The candidate sets kept on a connection: a query may carry several
 // contains conditions, each with its set.
 constexpr qint64 setsKept = 8;
-// The page cache while an index is built (negative: in KiB), as the upgrade
-// script sets it.
-constexpr qint64 rebuildCacheSize = -65536;
 
 QList<qint64> sortedUnique(QList<qint64> keys)
 {
@@ -202,31 +199,64 @@ void SearchIndex::replace(DatabaseConnection& connection, qint64 key, const QLis
     transaction.commit();
 }
 
-void SearchIndex::rebuild(DatabaseConnection& connection) const
+bool SearchIndex::built(DatabaseConnection& connection) const
 {
-    QStringList anyText;
+    if (!exists(connection))
+        return false;
+    DatabaseStatement statement(connection, QStringLiteral("SELECT 1 FROM %1 WHERE trigram = ?").arg(counts()));
+    statement.bindInt64(1, recordsKey);
+    return statement.step();
+}
+
+void SearchIndex::rebuild(DatabaseConnection& connection, qint64 recordsPerSort) const
+{
     DatabaseTransaction transaction(connection);
     connection.execute(QStringLiteral("DELETE FROM %1").arg(postings()));
     connection.execute(QStringLiteral("DELETE FROM %1").arg(counts()));
-    // Each text's trigrams in record order (the upgrade script's way): a
-    // record's keys are larger than every stored one of the same trigram, so
-    // the writes go to the end of each trigram's list, whose pages a larger
-    // cache holds. A sort by trigram would hold every pair in memory, the
-    // temporary store being memory.
-    qint64 cacheSize = 0;
+
+    // The records in runs of consecutive keys, each run's trigrams sorted
+    // and written in key order. Later runs hold larger keys, so their
+    // entries go to the end of each trigram's list: the list table is
+    // written front to back. One sort of every record at once would hold
+    // all pairs in memory (the temporary store is memory).
+    QList<qint64> bounds;
     {
-        DatabaseStatement cache(connection, QStringLiteral("PRAGMA cache_size"));
-        if (cache.step())
-            cacheSize = cache.columnInt64(0);
+        DatabaseStatement keys(connection, QStringLiteral("SELECT %1 FROM %2 ORDER BY %1").arg(m_keyColumn, m_table));
+        qint64 position = 0;
+        qint64 last = 0;
+        while (keys.step()) {
+            last = keys.columnInt64(0);
+            if (position++ % std::max<qint64>(recordsPerSort, 1) == 0)
+                bounds.append(last);
+        }
+        if (!bounds.isEmpty())
+            bounds.append(last);
     }
-    connection.execute(QStringLiteral("PRAGMA cache_size = %1").arg(rebuildCacheSize));
+    QStringList anyText;
     for (const QString& text : m_texts) {
-        connection.execute(QStringLiteral("INSERT OR IGNORE INTO %1 (trigram, %2) SELECT trigram.trigram, record.%2 "
-                                          "FROM %3 AS record, search_trigram(%4) AS trigram")
-                               .arg(postings(), m_keyColumn, m_table, text));
+        DatabaseStatement insert(connection,
+                                 QStringLiteral("INSERT OR IGNORE INTO %1 (trigram, %2) SELECT trigram.trigram, "
+                                                "record.%2 FROM %3 AS record, search_trigram(%4) AS trigram "
+                                                "WHERE record.%2 >= ? AND record.%2 < ? "
+                                                "ORDER BY trigram.trigram, record.%2")
+                                     .arg(postings(), m_keyColumn, m_table, text));
+        DatabaseStatement insertLast(connection,
+                                     QStringLiteral("INSERT OR IGNORE INTO %1 (trigram, %2) SELECT trigram.trigram, "
+                                                    "record.%2 FROM %3 AS record, search_trigram(%4) AS trigram "
+                                                    "WHERE record.%2 = ?")
+                                         .arg(postings(), m_keyColumn, m_table, text));
+        for (qsizetype index = 0; index + 1 < bounds.size(); ++index) {
+            insert.reset();
+            insert.bindInt64(1, bounds.at(index));
+            insert.bindInt64(2, bounds.at(index + 1));
+            insert.execute();
+        }
+        if (!bounds.isEmpty()) {
+            insertLast.bindInt64(1, bounds.constLast());
+            insertLast.execute();
+        }
         anyText.append(QStringLiteral("length(%1) > 0").arg(text));
     }
-    connection.execute(QStringLiteral("PRAGMA cache_size = %1").arg(cacheSize));
     connection.execute(QStringLiteral("INSERT INTO %1 (trigram, records) SELECT trigram, count(*) FROM %2 "
                                       "GROUP BY trigram")
                            .arg(counts(), postings()));
@@ -236,6 +266,14 @@ void SearchIndex::rebuild(DatabaseConnection& connection) const
                            .arg(recordsKey)
                            .arg(m_table, anyText.join(QStringLiteral(" OR "))));
     transaction.commit();
+}
+
+void SearchIndex::buildMissing(DatabaseConnection& connection)
+{
+    for (const SearchIndex* index : all()) {
+        if (index->exists(connection) && !index->built(connection))
+            index->rebuild(connection);
+    }
 }
 
 SearchIndex::Candidates SearchIndex::candidates(DatabaseConnection& connection,
@@ -422,7 +460,7 @@ SearchIndexUpkeep::SearchIndexUpkeep(DatabaseConnection& connection, const QStri
 {
     QList<const SearchIndex*> present;
     for (const SearchIndex* index : SearchIndex::ofTable(table)) {
-        if (index->exists(connection))
+        if (index->built(connection))
             present.append(index);
     }
     if (present.isEmpty())

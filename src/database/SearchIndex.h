@@ -26,8 +26,8 @@ class DatabaseConnection;
 // Upkeep: SearchIndexUpkeep (below) is called by the data access around
 // every insert, update and delete of an indexed table, in the transaction
 // of that write. A database whose index tables are missing (a restored file
-// of an older version, before its upgrade) is searched by the plain scan and
-// its writes keep no index; the upgrade then builds it whole.
+// of an older version, before its upgrade) or never built is searched by the
+// plain scan and its writes keep no index; the upgrade then builds it whole.
 //
 // Every function runs on the connection's thread, inside the caller's
 // transaction where there is one. Throws DatabaseException.
@@ -44,6 +44,10 @@ public:
     const QString& table() const { return m_table; }
 
     bool exists(DatabaseConnection& connection) const;
+    // Whether its tables exist and were filled (made by the schema or by
+    // rebuild()): the upgrade makes them empty, and an index that was
+    // never built neither answers nor is kept.
+    bool built(DatabaseConnection& connection) const;
 
     // The keys that the stored record holds now (none when there is no such
     // row), as the index should hold them.
@@ -52,8 +56,12 @@ public:
     void replace(DatabaseConnection& connection, qint64 key, const QList<qint64>& before,
                  const QList<qint64>& after) const;
     // Empties the index and builds it again from every record, in one
-    // transaction; the upgrade script does the same in SQL.
-    void rebuild(DatabaseConnection& connection) const;
+    // transaction, sorting the trigrams of recordsPerSort records at a time
+    // (about 150 MB of memory for the default).
+    void rebuild(DatabaseConnection& connection, qint64 recordsPerSort = 65536) const;
+    // Builds every index whose tables exist but were never built: after the
+    // upgrade script that made them, in its transaction.
+    static void buildMissing(DatabaseConnection& connection);
 
     // The plan of one contains search.
     struct Candidates {

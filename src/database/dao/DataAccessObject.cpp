@@ -5,12 +5,12 @@
 #include "database/DatabaseStatement.h"
 #include "database/DatabaseTransaction.h"
 #include "database/SearchIndex.h"
-#include "database/SqlCipherDriver.h"
 #include "database/model/AbstractModel.h"
 #include "database/query/ColumnValue.h"
 #include "database/query/QueryExecution.h"
 #include "database/query/SqlQuery.h"
-#include "utility/UtilitiesReflection.h"
+#include "database/serialization/UtilitiesReflection.h"
+#include "database/SqlCipherDriver.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>

@@ -2,18 +2,19 @@
 #include "utility/Resources.h"
 
 #include "bean/ApplicationState.h"
+#include "database/dao/ApplicationInformationDAO.h"
 #include "database/DatabaseConnection.h"
 #include "database/DatabaseCredentials.h"
 #include "database/DatabaseException.h"
 #include "database/DatabaseSchema.h"
 #include "database/DatabaseStatement.h"
 #include "database/DatabaseTransaction.h"
+#include "database/SearchIndex.h"
+#include "database/ScriptRunner.h"
 #include "database/SpringConfiguration.h"
-#include "database/dao/ApplicationInformationDAO.h"
 #include "exception/IOException.h"
 #include "utility/Configuration.h"
 #include "utility/Logging.h"
-#include "utility/ScriptRunner.h"
 #include "utility/UtilitiesCrypto.h"
 
 #include <QFile>
@@ -749,6 +750,9 @@ void DatabaseDAO::upgrade(int versionCode, const QString& versionName)
         DatabaseTransaction transaction(database);
         ScriptRunner runner(database, false, true);
         runner.runScript(reader);
+        // A script makes the tables of a new search index; its entries are
+        // the program's to build, with the script.
+        SearchIndex::buildMissing(database);
         storeVersion(entry.key(), std::nullopt);
         transaction.commit();
         logger()->info("The database was upgraded to version {} by {}", entry.key(), entry.value());

@@ -104,7 +104,8 @@ public:
     // changed; otherwise every script of the map whose code is above the
     // stored one and not above versionCode runs, in ascending order, each in
     // a transaction of its own that also records its code as the stored
-    // version; finally the version row gets versionName and versionCode (also
+    // version and builds the search indexes whose tables the script made
+    // (SearchIndex::buildMissing()); finally the version row gets versionName and versionCode (also
     // when nothing ran). A script that is missing or fails ends the upgrade
     // with the scripts before it kept. The version table must hold exactly
     // one row with a code, else std::runtime_error.

@@ -5,8 +5,8 @@
 #include "database/dao/MedicalProblemDAO.h"
 #include "database/dao/MedicationDAO.h"
 #include "database/dao/OwnedRecordDAO.h"
+#include "database/serialization/UtilitiesProperty.h"
 #include "utility/EmailValidator.h"
-#include "utility/UtilitiesProperty.h"
 
 namespace {
 
@@ -143,7 +143,7 @@ void PatientDAO::addCriteria(PatientSearch& search, const Metamodel::QPatient& p
     }
     bool narrowed = false;
     for (const auto& [index, runs] : patterns) {
-        if (!index->exists(connection()))
+        if (!index->built(connection()))
             continue;
         const SearchIndex::Candidates candidates = index->candidates(connection(), runs);
         if (SearchIndex::narrows(candidates, search.limit)) {

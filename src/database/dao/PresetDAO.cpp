@@ -67,7 +67,7 @@ void PresetDAO::addCriteria(PresetSearch& search, const Metamodel::QPreset& path
         // tested on (SearchIndex.h). The order is the one the type's index
         // gives a plain search, fixed so that every plan gives it.
         const SearchIndex& index = SearchIndex::presetName();
-        if (path.alias() == rootVariable && index.exists(connection())) {
+        if (path.alias() == rootVariable && index.built(connection())) {
             const SearchIndex::Candidates candidates = index.candidates(
                 connection(), SearchIndex::runs(SearchIndex::lowered(connection(), *search.nameContains), QString()));
             if (SearchIndex::narrows(candidates, search.limit))
