@@ -169,31 +169,24 @@ void SearchIndex::replace(DatabaseConnection& connection, qint64 key, const QLis
         }
     };
 
+    // Each entry removed or added, and its trigram's count with it when the
+    // entry really was there or not.
+    const auto apply = [&](const QString& sql, const QList<qint64>& trigrams, qint64 change) {
+        if (trigrams.isEmpty())
+            return;
+        DatabaseStatement statement(connection, sql.arg(postings(), m_keyColumn));
+        for (const qint64 trigram : trigrams) {
+            statement.reset();
+            statement.bindInt64(1, trigram);
+            statement.bindInt64(2, key);
+            statement.execute();
+            if (connection.changes() > 0)
+                count(trigram, change);
+        }
+    };
     DatabaseTransaction transaction(connection);
-    if (!removed.isEmpty()) {
-        DatabaseStatement remove(
-            connection, QStringLiteral("DELETE FROM %1 WHERE trigram = ? AND %2 = ?").arg(postings(), m_keyColumn));
-        for (const qint64 trigram : removed) {
-            remove.reset();
-            remove.bindInt64(1, trigram);
-            remove.bindInt64(2, key);
-            remove.execute();
-            if (connection.changes() > 0)
-                count(trigram, -1);
-        }
-    }
-    if (!added.isEmpty()) {
-        DatabaseStatement insert(connection, QStringLiteral("INSERT OR IGNORE INTO %1 (trigram, %2) VALUES (?, ?)")
-                                                 .arg(postings(), m_keyColumn));
-        for (const qint64 trigram : added) {
-            insert.reset();
-            insert.bindInt64(1, trigram);
-            insert.bindInt64(2, key);
-            insert.execute();
-            if (connection.changes() > 0)
-                count(trigram, 1);
-        }
-    }
+    apply(QStringLiteral("DELETE FROM %1 WHERE trigram = ?1 AND %2 = ?2"), removed, -1);
+    apply(QStringLiteral("INSERT OR IGNORE INTO %1 (trigram, %2) VALUES (?1, ?2)"), added, 1);
     if (before.isEmpty() != after.isEmpty())
         count(recordsKey, after.isEmpty() ? -1 : 1);
     transaction.commit();
