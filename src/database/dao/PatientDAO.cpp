@@ -11,9 +11,10 @@
 namespace {
 
 const QString patientKeyField = QStringLiteral("patientId");
-// In the number search "%" and "_" are wildcards and "\" may escape: each
-// only separates the runs of characters that a matching number holds.
-const QString numberSeparators = QStringLiteral("%_\\");
+// In the number search "%" and "_" are wildcards, and "\" or "!" may be
+// an escape character: each only separates the runs of characters that a
+// matching number holds, whichever way the condition reads the text.
+const QString numberSeparators = QStringLiteral("%_\\!");
 // The variable of the query type that find() makes.
 const QString rootVariable = QStringLiteral("patient");
 
