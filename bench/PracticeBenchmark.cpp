@@ -365,6 +365,9 @@ int main(int argc, char* argv[])
         workloads.append({QStringLiteral("Patients page, name contains \"a\", first page"),
                           [&] { return patientsPage(byName(QStringLiteral("a")), page); },
                           std::min<qint64>(page, size.patients)});
+        // Every trigram common, their combination less so.
+        workloads.append({QStringLiteral("Patients page, name contains \"med Ahm\", first page"),
+                          [&] { return patientsPage(byName(QStringLiteral("med Ahm")), page); }});
         workloads.append({QStringLiteral("Patients page, name contains \"zq\" (none), every match"),
                           [&] { return patientsPage(byName(QStringLiteral("zq")), std::nullopt); }, 0});
         workloads.append({QStringLiteral("Patients page, number contains \"%1\", first page").arg(mobile.right(4)),
