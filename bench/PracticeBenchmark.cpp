@@ -382,6 +382,9 @@ int main(int argc, char* argv[])
                           1});
         workloads.append({QStringLiteral("Patients page, number contains \"%1\", every match").arg(mobile.mid(3, 6)),
                           [&] { return patientsPage(byNumber(mobile.mid(3, 6)), std::nullopt); }});
+        const QString wildcard = mobile.left(5) + QLatin1Char('_') + mobile.mid(6);
+        workloads.append({QStringLiteral("Patients page, number contains \"%1\" (a wildcard), every match").arg(wildcard),
+                          [&] { return patientsPage(byNumber(wildcard), std::nullopt); }});
         workloads.append({QStringLiteral("Patients page, empty search, first 50"),
                           [&] {
                               PatientSearch search{};

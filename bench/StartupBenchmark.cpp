@@ -1,7 +1,8 @@
 // Measures the program's start: from the start of the process to its main
 // window shown, through the program's own start-up (Main::start(): logging,
 // the data-access container over the database file, the version upgrade,
-// the presets, templates and settings, the language, the main window). Each
+// the presets, templates and settings, the language, the program's main
+// window; the first start's language choice is skipped). Each
 // run is a new process, so the loading of the program and its libraries
 // counts; the figures are medians over the runs, split at the entry of
 // main(), the toolkit's application object, the end of the initialisation
@@ -67,10 +68,13 @@ int startOnce(int argc, char* argv[], qint64 launched, const QString& folder)
     QApplication application(argc, argv);
     const qint64 made = monotonicNanoseconds();
     qint64 initialised = 0;
-    const Main::Windows standIn = Main::standInWindows();
-    Main::windows().createMainWindow = [&initialised, standIn] {
+    const Main::Windows program = Main::programWindows();
+    // The language choice of the very first start waits for the user: not
+    // part of the start's time.
+    Main::windows().chooseLanguage = [] {};
+    Main::windows().createMainWindow = [&initialised, program] {
         initialised = monotonicNanoseconds();
-        return standIn.createMainWindow();
+        return program.createMainWindow();
     };
     ApplicationUtilities::StartupOptions options;
     options.programFolder = folder;

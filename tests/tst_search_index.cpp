@@ -370,7 +370,7 @@ private slots:
         QString script = DatabaseSchema::schemaScript();
         script.remove(QRegularExpression(QStringLiteral("CREATE TABLE \\w+_trigram(_count)? \\([^;]*;")));
         script.remove(QRegularExpression(QStringLiteral("INSERT INTO \\w+_trigram_count [^;]*;")));
-        script.replace(QStringLiteral("VALUES (1, '1.09', 19,"), QStringLiteral("VALUES (1, '1.08', 18,"));
+        script.replace(QStringLiteral("VALUES (1, '1.08', 19,"), QStringLiteral("VALUES (1, '1.08', 18,"));
         QVERIFY(!script.contains(QStringLiteral("CREATE TABLE patient_name_trigram")));
         DatabaseSchema::create(path, DaoFixture::testKey, {}, script);
 

@@ -1,4 +1,4 @@
--- The schema of a new Cliniveron database, data layout of version 19 ("1.09"),
+-- The schema of a new Cliniveron database, data layout of version 19 (program "1.08"),
 -- with its seed rows. Run once, in one transaction, when the database file
 -- does not exist yet; the built-in administrator is added by the program in
 -- the same transaction, since its password form is made at that moment.
@@ -289,7 +289,7 @@ INSERT INTO settings (settings_id, language, automatic_backup, synchronization_e
 VALUES (1, 'English', 0, 0, 0, CAST(strftime('%s', 'now') AS INTEGER) * 1000);
 
 INSERT INTO application_information (application_information_id, version_name, version_code, last_update_date)
-VALUES (1, '1.09', 19, CAST(strftime('%s', 'now') AS INTEGER) * 1000);
+VALUES (1, '1.08', 19, CAST(strftime('%s', 'now') AS INTEGER) * 1000);
 
 -- The search indexes hold no record yet (the count of the key -1).
 INSERT INTO patient_name_trigram_count (trigram, records) VALUES (-1, 0);

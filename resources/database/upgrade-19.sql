@@ -1,4 +1,4 @@
--- Version 19 ("1.09"): the tables of the indexes of the "contains" searches
+-- Version 19: the tables of the indexes of the "contains" searches
 -- over the patients' names and numbers and the presets' names. The upgrade
 -- fills them from the stored records in the same transaction
 -- (SearchIndex::buildMissing()): a fill in SQL would sort every pair at once

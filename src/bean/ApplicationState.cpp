@@ -165,7 +165,7 @@ SoftwarePackage ApplicationState::softwarePackage()
 
 QString ApplicationState::versionName()
 {
-    return QStringLiteral("1.09");
+    return QStringLiteral("1.08");
 }
 
 int ApplicationState::versionCode()

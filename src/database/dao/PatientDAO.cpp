@@ -18,6 +18,17 @@ const QString numberSeparators = QStringLiteral("%_\\!");
 // The variable of the query type that find() makes.
 const QString rootVariable = QStringLiteral("patient");
 
+// The pattern of identificationCardOrTelephoneOrMobileContains: the text
+// between two "%", its own "%" and "_" left as wildcards, so that "12_4"
+// finds 51234. The escape character of like() is doubled so that it stands
+// for itself only.
+QString numberPattern(const QString& text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('!'), QStringLiteral("!!"));
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
 bool isBlank(const std::optional<QString>& text)
 {
     return !text || AbstractModel::isBlank(*text);
@@ -122,9 +133,8 @@ void PatientDAO::addCriteria(PatientSearch& search, const Metamodel::QPatient& p
         query.where(path.telephone.contains(*search.telephoneOrMobileContains)
                     || path.mobile.contains(*search.telephoneOrMobileContains));
     if (search.identificationCardOrTelephoneOrMobileContains) {
-        const QString& text = *search.identificationCardOrTelephoneOrMobileContains;
-        query.where(path.telephone.contains(text) || path.mobile.contains(text)
-                    || path.identificationCard.contains(text));
+        const QString pattern = numberPattern(*search.identificationCardOrTelephoneOrMobileContains);
+        query.where(path.telephone.like(pattern) || path.mobile.like(pattern) || path.identificationCard.like(pattern));
     }
 
     // The contains conditions above decide the result; the search indexes
