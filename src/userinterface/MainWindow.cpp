@@ -6,6 +6,7 @@
 #include "enumeration/TextConstant.h"
 #include "userinterface/MyQDialog.h"
 #include "userinterface/ProgramStart.h"
+#include "userinterface/SettingsDialog.h"
 #include "userinterface/component/UtilitiesMessages.h"
 #include "operation/ApplicationUtilitiesStartup.h"
 #include "utility/Logging.h"
@@ -93,7 +94,7 @@ MyQDialog* MainWindow::createPatientVisitsPage()
 
 MyQDialog* MainWindow::createSettingsPage()
 {
-    return nullptr;
+    return MyQDialog::create<SettingsDialog>();
 }
 
 QDialog* MainWindow::createMenu(const QPoint&)
@@ -112,9 +113,26 @@ void MainWindow::searchPatientActionTriggered()
 {
     if (!searchPatientDialog)
         return;
+    leaveSettingsPage();
     // The page's own user action shows its failures.
     QMetaObject::invokeMethod(searchPatientDialog, "searchButtonClicked", Qt::DirectConnection);
     stackedWidget->setCurrentWidget(searchPatientDialog);
+}
+
+void MainWindow::settingsActionTriggered()
+{
+    if (!settingsDialog)
+        return;
+    // The page shows its own failures while it fills.
+    settingsDialog->initialize();
+    stackedWidget->setCurrentWidget(settingsDialog);
+    settingsDialog->show();
+}
+
+void MainWindow::leaveSettingsPage()
+{
+    if (settingsDialog && stackedWidget->currentWidget() == settingsDialog)
+        QMetaObject::invokeMethod(settingsDialog, "leavePage", Qt::DirectConnection);
 }
 
 void MainWindow::menuButtonClicked()
