@@ -111,9 +111,9 @@ void MainWindow::addPage(QPointer<MyQDialog>& slot, MyQDialog* page)
 
 void MainWindow::searchPatientActionTriggered()
 {
+    leaveSettingsPage();
     if (!searchPatientDialog)
         return;
-    leaveSettingsPage();
     // The page's own user action shows its failures.
     QMetaObject::invokeMethod(searchPatientDialog, "searchButtonClicked", Qt::DirectConnection);
     stackedWidget->setCurrentWidget(searchPatientDialog);
