@@ -1,4 +1,4 @@
-#include "MainComputerStandIn.h"
+#include "StandInSession.h"
 #include "UiFixture.h"
 
 #include "bean/ApplicationState.h"
@@ -38,8 +38,6 @@
 #include <memory>
 
 namespace {
-
-enum class Road { MainComputer, Client };
 
 // An HTTP server on the loopback address that answers every request with
 // the same plain text, on a thread of its own (the client waits on the
@@ -84,14 +82,6 @@ private:
     quint16 m_port = 0;
     QSemaphore m_ready;
 };
-
-QStringList listRows(const QListView* view)
-{
-    QStringList rows;
-    for (int row = 0; row < view->model()->rowCount(); ++row)
-        rows.append(view->model()->index(row, 0).data().toString());
-    return rows;
-}
 
 void selectRow(QListView* view, int row)
 {
@@ -147,7 +137,6 @@ void whenModal(QObject* context, bool& answered, Action action)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Road)
 
 class SettingsPageTest : public QObject {
     Q_OBJECT
@@ -163,6 +152,7 @@ private slots:
     void backupRules_data();
     void backupRules();
     void uncheckedBackupClearsItsValues();
+    void chosenFolderBecomesTheLocation();
     void closingQuestion_data();
     void closingQuestion();
     void cancelDiscardsAndTheNextPageSwitchSavesNothing();
@@ -201,31 +191,16 @@ private:
     RecordingUserInteraction& user() { return m_fixture.user(); }
 
     UiFixture m_fixture;
-    std::unique_ptr<MainComputerStandIn> m_standIn;
-    std::shared_ptr<WebServiceClient> m_client;
-    std::optional<QString> m_storedPassword;
-    std::optional<qint64> m_administratorId;
+    StandInSession m_session;
 };
 
 void SettingsPageTest::initTestCase()
 {
     QVERIFY(m_fixture.start());
-    MainComputerStandIn::Options options;
-    options.databasePath = m_fixture.folder() + QStringLiteral("standin-data");
-    options.databaseKey = QByteArrayLiteral("settings stand-in key");
-    m_standIn = std::make_unique<MainComputerStandIn>(options);
-    QVERIFY(m_standIn->start() > 0);
-    m_client = Utilities::createWebServiceClient(m_standIn->baseAddress(), 10000);
-    Payload login;
-    login.username = QStringLiteral("admin");
-    login.password = QStringLiteral("admin");
-    const std::shared_ptr<SystemUser> administrator = m_client->login(login);
-    QVERIFY(administrator && administrator->password);
-    m_storedPassword = administrator->password;
-    m_administratorId = administrator->systemUserId;
+    QVERIFY(m_session.start(m_fixture.folder(), QByteArrayLiteral("settings stand-in key")));
     // "127.0.0.1" is the stand-in; any other host is taken as "host:port".
     SettingsDialog::serviceAddress() = [this](const QString& host) {
-        return host == QLatin1String("127.0.0.1") ? m_standIn->baseAddress()
+        return host == QLatin1String("127.0.0.1") ? m_session.standIn->baseAddress()
                                                   : QStringLiteral("http://%1/").arg(host);
     };
 }
@@ -238,8 +213,8 @@ void SettingsPageTest::init()
     ApplicationState::password(std::nullopt);
     ClientPreferences::storeMainComputerAddress(std::nullopt);
     ClientPreferences::storeLanguage(std::nullopt);
-    ApplicationUtilities::serviceClient(m_client);
-    for (SpringConfiguration* container : {DataAccessObject::applicationContext().get(), &m_standIn->container()}) {
+    ApplicationUtilities::serviceClient(m_session.client);
+    for (SpringConfiguration* container : {DataAccessObject::applicationContext().get(), &m_session.standIn->container()}) {
         const std::shared_ptr<SettingsDAO> settingsDAO = DataAccessObject::instanceOf<SettingsDAO>(*container);
         const std::shared_ptr<Settings> stored = settingsDAO->find(nullptr).constFirst();
         stored->language = value(Language::ENGLISH);
@@ -266,13 +241,13 @@ void SettingsPageTest::cleanup()
     ApplicationState::standaloneMode(true);
     ApplicationUtilities::loadSettings();
     UiFixture::useLanguage(Language::ENGLISH);
-    m_standIn->clearInjectedFailures();
+    m_session.standIn->clearInjectedFailures();
 }
 
 void SettingsPageTest::cleanupTestCase()
 {
     ApplicationUtilities::serviceClient(nullptr);
-    m_standIn->stop();
+    m_session.standIn->stop();
     m_fixture.stop();
 }
 
@@ -282,15 +257,15 @@ void SettingsPageTest::useRoad(Road road)
         return;
     ApplicationState::standaloneMode(false);
     ApplicationState::username(QStringLiteral("admin"));
-    ApplicationState::password(m_storedPassword);
-    ApplicationState::id(m_administratorId);
+    ApplicationState::password(m_session.storedPassword);
+    ApplicationState::id(m_session.administratorId);
     ClientPreferences::storeMainComputerAddress(QStringLiteral("127.0.0.1"));
-    ApplicationState::settings(m_client->applicationSettings(ApplicationUtilities::payLoadWithAuthenticationDetails()));
+    ApplicationState::settings(m_session.client->applicationSettings(ApplicationUtilities::payLoadWithAuthenticationDetails()));
 }
 
 SpringConfiguration& SettingsPageTest::storage(Road road)
 {
-    return road == Road::MainComputer ? *DataAccessObject::applicationContext() : m_standIn->container();
+    return ::storage(road, *m_session.standIn);
 }
 
 std::shared_ptr<Preset> SettingsPageTest::storePreset(Road road, PresetType type, const QString& name)
@@ -314,20 +289,14 @@ std::shared_ptr<Template> SettingsPageTest::storeTemplate(Road road, TemplateTyp
         // Through the service, so that the stand-in knows its owner.
         Payload payload = ApplicationUtilities::payLoadWithAuthenticationDetails();
         payload.template_ = entry;
-        m_client->addPreset(payload);
+        m_session.client->addPreset(payload);
     }
     return entry;
 }
 
 QStringList SettingsPageTest::storedTemplateTexts(Road road, TemplateType type)
 {
-    TemplateSearch search;
-    search.templateType = value(type);
-    QStringList texts;
-    for (const std::shared_ptr<Template>& entry : DataAccessObject::instanceOf<TemplateDAO>(storage(road))->find(&search))
-        texts.append(entry->text.value_or(QString()));
-    texts.sort();
-    return texts;
+    return ::storedTemplateTexts(storage(road), type);
 }
 
 std::shared_ptr<Settings> SettingsPageTest::storedSettings()
@@ -337,9 +306,7 @@ std::shared_ptr<Settings> SettingsPageTest::storedSettings()
 
 void SettingsPageTest::opensOnPresetsWithRemoveButtonsDisabled_data()
 {
-    QTest::addColumn<Road>("road");
-    QTest::newRow("main computer") << Road::MainComputer;
-    QTest::newRow("client") << Road::Client;
+    addRoadRows();
 }
 
 void SettingsPageTest::opensOnPresetsWithRemoveButtonsDisabled()
@@ -445,6 +412,22 @@ void SettingsPageTest::uncheckedBackupClearsItsValues()
     QCOMPARE(stored->backupLocation, std::optional<QString>());
 }
 
+void SettingsPageTest::chosenFolderBecomesTheLocation()
+{
+    Page page = openPage();
+    page->automaticBackupCheckBox->setChecked(true);
+    page->backupLocationLineEdit->setText(QStringLiteral("backups"));
+    user().answerFileDialog(std::nullopt);
+    user().answerFileDialog(QStringLiteral("/srv/backups"));
+
+    QTest::mouseClick(page->backLocationChooseButton, Qt::LeftButton);
+    QCOMPARE(page->backupLocationLineEdit->text(), QStringLiteral("backups"));
+    QTest::mouseClick(page->backLocationChooseButton, Qt::LeftButton);
+
+    QCOMPARE(page->backupLocationLineEdit->text(), QStringLiteral("/srv/backups"));
+    QCOMPARE(user().fileDialogs.size(), 2);
+}
+
 void SettingsPageTest::closingQuestion_data()
 {
     QTest::addColumn<int>("answer");
@@ -524,7 +507,7 @@ void SettingsPageTest::leavingThePageSavesIt()
 
 void SettingsPageTest::addedPresetIsTrimmedAndListed_data()
 {
-    opensOnPresetsWithRemoveButtonsDisabled_data();
+    addRoadRows();
 }
 
 void SettingsPageTest::addedPresetIsTrimmedAndListed()
@@ -575,7 +558,7 @@ void SettingsPageTest::presetInUseStaysListed()
 
 void SettingsPageTest::removedPresetLeavesListStoreAndCache_data()
 {
-    opensOnPresetsWithRemoveButtonsDisabled_data();
+    addRoadRows();
 }
 
 void SettingsPageTest::removedPresetLeavesListStoreAndCache()
@@ -606,6 +589,9 @@ void SettingsPageTest::editWithNothingSelected()
 {
     storeTemplate(Road::MainComputer, TemplateType::TREATMENT, QStringLiteral("Rest"));
     Page page = openPage();
+    // A second filling, as on every visit of the main window's page, does
+    // not connect the buttons again: one press, one message.
+    page->initialize();
 
     QTest::mouseClick(page->editTreatmentTemplateButton, Qt::LeftButton);
     QTest::mouseClick(page->removeTreatmentTemplateButton, Qt::LeftButton);
@@ -636,7 +622,7 @@ void SettingsPageTest::editorRefusesABlankText()
 
 void SettingsPageTest::newTemplateIsStoredOnlyBySave_data()
 {
-    opensOnPresetsWithRemoveButtonsDisabled_data();
+    addRoadRows();
 }
 
 void SettingsPageTest::newTemplateIsStoredOnlyBySave()
@@ -681,7 +667,7 @@ void SettingsPageTest::newTemplateIsStoredOnlyBySave()
 
 void SettingsPageTest::removedTemplateIsDeletedBySaveOnly_data()
 {
-    opensOnPresetsWithRemoveButtonsDisabled_data();
+    addRoadRows();
 }
 
 void SettingsPageTest::removedTemplateIsDeletedBySaveOnly()
@@ -771,7 +757,7 @@ void SettingsPageTest::clientShowsItsOwnAddressAndStoresThroughTheTestedOne()
 {
     useRoad(Road::Client);
     // The main computer's record carries no address of this computer.
-    QVERIFY(m_client->applicationSettings(ApplicationUtilities::payLoadWithAuthenticationDetails()));
+    QVERIFY(m_session.client->applicationSettings(ApplicationUtilities::payLoadWithAuthenticationDetails()));
     storeTemplate(Road::Client, TemplateType::TREATMENT, QStringLiteral("Rest"));
     Page page = openPage();
     QCOMPARE(page->mainComputerAddressLineEdit->text(), QStringLiteral("127.0.0.1"));
@@ -787,7 +773,7 @@ void SettingsPageTest::clientShowsItsOwnAddressAndStoresThroughTheTestedOne()
     QCOMPARE(ClientPreferences::mainComputerAddress(), std::optional<QString>(QStringLiteral("127.0.0.1")));
     QCOMPARE(ClientPreferences::language(), std::optional<QString>(QStringLiteral("Arabic")));
     QCOMPARE(ApplicationState::settings()->mainComputerAddress, std::optional<QString>(QStringLiteral("127.0.0.1")));
-    QCOMPARE(ApplicationUtilities::serviceClient()->baseAddress(), m_standIn->baseAddress());
+    QCOMPARE(ApplicationUtilities::serviceClient()->baseAddress(), m_session.standIn->baseAddress());
     QCOMPARE(storedTemplateTexts(Road::Client, TemplateType::TREATMENT), QStringList{QStringLiteral("Rest")});
     MainWindow::reloadInstance()->hide();
 }

@@ -48,6 +48,26 @@ QString numberText(const std::optional<int>& number)
     return number ? QString::number(*number) : QString();
 }
 
+// A client computer's own value, else the field of the settings in use.
+std::optional<QString> ownFirst(const std::optional<QString>& own, std::optional<QString> Settings::*field)
+{
+    if (own)
+        return own;
+    const std::shared_ptr<Settings> held = ApplicationState::settings();
+    return held ? (*held).*field : std::nullopt;
+}
+
+// The kind of the type among the page's lists; every type has one.
+template <class Kind, class Type>
+Kind kindOf(const QList<Kind>& kinds, Type type)
+{
+    for (const Kind& kind : kinds) {
+        if (kind.type == type)
+            return kind;
+    }
+    throw std::logic_error("The settings page has no list of this type");
+}
+
 // "C:..." or "/...": checked as it stands; anything else below the program.
 bool isAbsoluteLocation(const QString& location)
 {
@@ -283,22 +303,13 @@ void SettingsDialog::fillGeneralTab()
 
 std::optional<QString> SettingsDialog::shownLanguage() const
 {
-    if (!standaloneMode()) {
-        if (std::optional<QString> own = ClientPreferences::language())
-            return own;
-    }
-    const std::shared_ptr<Settings> held = ApplicationState::settings();
-    return held ? held->language : std::nullopt;
+    return ownFirst(standaloneMode() ? std::nullopt : ClientPreferences::language(), &Settings::language);
 }
 
 std::optional<QString> SettingsDialog::shownAddress() const
 {
-    if (!standaloneMode()) {
-        if (std::optional<QString> own = ClientPreferences::mainComputerAddress())
-            return own;
-    }
-    const std::shared_ptr<Settings> held = ApplicationState::settings();
-    return held ? held->mainComputerAddress : std::nullopt;
+    return ownFirst(standaloneMode() ? std::nullopt : ClientPreferences::mainComputerAddress(),
+                    &Settings::mainComputerAddress);
 }
 
 void SettingsDialog::automaticBackupCheckBoxToggled()
@@ -370,29 +381,17 @@ void SettingsDialog::initializeTemplatesTab()
 
 MyQListModel<Preset>* SettingsDialog::presetModel(PresetType type)
 {
-    for (const PresetKind& kind : presetKinds()) {
-        if (kind.type == type)
-            return *kind.model;
-    }
-    return nullptr;
+    return *kindOf(presetKinds(), type).model;
 }
 
 MyQListModel<Template>* SettingsDialog::templateModel(TemplateType type)
 {
-    for (const TemplateKind& kind : templateKinds()) {
-        if (kind.type == type)
-            return *kind.model;
-    }
-    return nullptr;
+    return *kindOf(templateKinds(), type).model;
 }
 
 QListView* SettingsDialog::templateView(TemplateType type)
 {
-    for (const TemplateKind& kind : templateKinds()) {
-        if (kind.type == type)
-            return kind.view;
-    }
-    return nullptr;
+    return kindOf(templateKinds(), type).view;
 }
 
 void SettingsDialog::addPreset(PresetType type)
@@ -411,13 +410,8 @@ void SettingsDialog::addPreset(PresetType type)
 void SettingsDialog::removePresets(PresetType type)
 {
     operation([this, type] {
-        const QListView* view = nullptr;
-        for (const PresetKind& kind : presetKinds()) {
-            if (kind.type == type)
-                view = kind.view;
-        }
         const std::shared_ptr<PresetList> cache = PickListCaches::presets(type);
-        for (const std::shared_ptr<Preset>& preset : selectedItems<Preset>(view)) {
+        for (const std::shared_ptr<Preset>& preset : selectedItems<Preset>(kindOf(presetKinds(), type).view)) {
             if (standaloneMode()) {
                 try {
                     PresetDAO::instance()->remove(*preset);
