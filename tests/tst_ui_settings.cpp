@@ -789,6 +789,11 @@ void SettingsPageTest::failedFillingIsShownAndThePageWorks()
     QCOMPARE(page->complaintsListView->model()->rowCount(), 0);
     QTest::mouseClick(page->editPatientVisitTemplateButton, Qt::LeftButton);
     QCOMPARE(messageTexts(user()).last(), QStringLiteral("You need to select an item first"));
+    // Cancel closes the window without reading again.
+    page->show();
+    QTest::mouseClick(page->cancelButton, Qt::LeftButton);
+    QVERIFY(!page->isVisible());
+    QCOMPARE(user().messages.size(), 2);
 }
 
 void SettingsPageTest::arabicAfterSaveOpensWindowsRightToLeft()

@@ -495,7 +495,9 @@ void SettingsDialog::cancelButtonClicked()
     skipSaveConfirmation = true;
     // The page of the main window stays current while hidden: what it
     // holds must be what is stored, so that leaving it stores nothing new.
-    initialize();
+    // A window of its own is gone once closed and is not filled again.
+    if (!isWindow())
+        initialize();
     editsDiscarded = true;
     close();
 }

@@ -42,9 +42,21 @@ SettingsDialog* withSampleTemplates()
     return onTab(2);
 }
 
+// The General tab with automatic backup switched on, as the user fills it.
+SettingsDialog* withAutomaticBackup()
+{
+    SettingsDialog* page = onTab(0);
+    page->automaticBackupCheckBox->setChecked(true);
+    page->durationBetweenBackupsInDaysLineEdit->setText(QStringLiteral("7"));
+    page->maximumNumberOfBackupsLineEdit->setText(QStringLiteral("10"));
+    page->backupLocationLineEdit->setText(QStringLiteral("backups"));
+    return page;
+}
+
 const WindowRegistration registration{
     {QStringLiteral("SettingsDialog"), QString(), [] { return onTab(1); }},
     {QStringLiteral("SettingsDialog"), QStringLiteral("general"), [] { return onTab(0); }},
+    {QStringLiteral("SettingsDialog"), QStringLiteral("backup"), withAutomaticBackup},
     {QStringLiteral("SettingsDialog"), QStringLiteral("templates"), withSampleTemplates},
     {QStringLiteral("SettingsDialog"), QStringLiteral("client"), [] { return onTab(0); }, true},
 };
