@@ -177,6 +177,7 @@ private slots:
     void clientShowsItsOwnAddressAndStoresThroughTheTestedOne();
     void failedFillingIsShownAndThePageWorks();
 
+    void openedWindowIsNotModalAndGoesWhenClosed();
     void arabicAfterSaveOpensWindowsRightToLeft();
     void loggedInClientRebuildsTheMainWindow();
 
@@ -794,6 +795,20 @@ void SettingsPageTest::failedFillingIsShownAndThePageWorks()
     QTest::mouseClick(page->cancelButton, Qt::LeftButton);
     QVERIFY(!page->isVisible());
     QCOMPARE(user().messages.size(), 2);
+}
+
+void SettingsPageTest::openedWindowIsNotModalAndGoesWhenClosed()
+{
+    const QPointer<SettingsDialog> window = SettingsDialog::openWindow();
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QVERIFY(!window->isModal());
+    QCOMPARE(window->tabWidget->currentWidget(), window->presetsWidget);
+
+    QTest::mouseClick(window->cancelButton, Qt::LeftButton);
+
+    QVERIFY(user().messages.isEmpty());
+    QTRY_VERIFY(window.isNull());
 }
 
 void SettingsPageTest::arabicAfterSaveOpensWindowsRightToLeft()
