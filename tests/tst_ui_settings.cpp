@@ -137,7 +137,6 @@ void whenModal(QObject* context, bool& answered, Action action)
 
 } // namespace
 
-
 class SettingsPageTest : public QObject {
     Q_OBJECT
 
@@ -215,7 +214,8 @@ void SettingsPageTest::init()
     ClientPreferences::storeMainComputerAddress(std::nullopt);
     ClientPreferences::storeLanguage(std::nullopt);
     ApplicationUtilities::serviceClient(m_session.client);
-    for (SpringConfiguration* container : {DataAccessObject::applicationContext().get(), &m_session.standIn->container()}) {
+    for (SpringConfiguration* container :
+         {DataAccessObject::applicationContext().get(), &m_session.standIn->container()}) {
         const std::shared_ptr<SettingsDAO> settingsDAO = DataAccessObject::instanceOf<SettingsDAO>(*container);
         const std::shared_ptr<Settings> stored = settingsDAO->find(nullptr).constFirst();
         stored->language = value(Language::ENGLISH);
@@ -261,7 +261,8 @@ void SettingsPageTest::useRoad(Road road)
     ApplicationState::password(m_session.storedPassword);
     ApplicationState::id(m_session.administratorId);
     ClientPreferences::storeMainComputerAddress(QStringLiteral("127.0.0.1"));
-    ApplicationState::settings(m_session.client->applicationSettings(ApplicationUtilities::payLoadWithAuthenticationDetails()));
+    ApplicationState::settings(
+        m_session.client->applicationSettings(ApplicationUtilities::payLoadWithAuthenticationDetails()));
 }
 
 SpringConfiguration& SettingsPageTest::storage(Road road)

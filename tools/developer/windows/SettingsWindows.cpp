@@ -24,13 +24,12 @@ SettingsDialog* withSampleTemplates()
 {
     const std::shared_ptr<TemplateDAO> templates = TemplateDAO::instance();
     templates->remove(templates->find(nullptr));
-    const QStringList texts = ApplicationUtilities::isArabic()
-                                  ? QStringList{QStringLiteral("\u0631\u0627\u062D\u0629 \u0644\u0645\u062F\u0629 "
-                                                               "\u062B\u0644\u0627\u062B\u0629 \u0623\u064A\u0627\u0645"),
-                                                QStringLiteral("\u0645\u0631\u0627\u062C\u0639\u0629 \u0628\u0639\u062F "
-                                                               "\u0623\u0633\u0628\u0648\u0639")}
-                                  : QStringList{QStringLiteral("Rest for three days"),
-                                                QStringLiteral("Come back in a week")};
+    const QStringList arabic{
+        QStringLiteral("\u0631\u0627\u062D\u0629 \u0644\u0645\u062F\u0629 \u062B\u0644\u0627\u062B\u0629 "
+                       "\u0623\u064A\u0627\u0645"),
+        QStringLiteral("\u0645\u0631\u0627\u062C\u0639\u0629 \u0628\u0639\u062F \u0623\u0633\u0628\u0648\u0639")};
+    const QStringList english{QStringLiteral("Rest for three days"), QStringLiteral("Come back in a week")};
+    const QStringList texts = ApplicationUtilities::isArabic() ? arabic : english;
     for (const TemplateType type : Enums::values<TemplateType>()) {
         for (const QString& text : texts) {
             Template entry;
