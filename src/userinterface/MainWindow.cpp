@@ -7,6 +7,7 @@
 #include "userinterface/MyQDialog.h"
 #include "userinterface/ProgramStart.h"
 #include "userinterface/SearchPatientDialog.h"
+#include "userinterface/SettingsDialog.h"
 #include "userinterface/component/UtilitiesMessages.h"
 #include "operation/ApplicationUtilitiesStartup.h"
 #include "utility/Logging.h"
@@ -94,7 +95,7 @@ MyQDialog* MainWindow::createPatientVisitsPage()
 
 MyQDialog* MainWindow::createSettingsPage()
 {
-    return nullptr;
+    return MyQDialog::create<SettingsDialog>();
 }
 
 QDialog* MainWindow::createMenu(const QPoint&)
@@ -111,11 +112,28 @@ void MainWindow::addPage(QPointer<MyQDialog>& slot, MyQDialog* page)
 
 void MainWindow::searchPatientActionTriggered()
 {
+    leaveSettingsPage();
     if (!searchPatientDialog)
         return;
     // The page's own user action shows its failures.
     QMetaObject::invokeMethod(searchPatientDialog, "searchButtonClicked", Qt::DirectConnection);
     stackedWidget->setCurrentWidget(searchPatientDialog);
+}
+
+void MainWindow::settingsActionTriggered()
+{
+    if (!settingsDialog)
+        return;
+    // The page shows its own failures while it fills.
+    settingsDialog->initialize();
+    stackedWidget->setCurrentWidget(settingsDialog);
+    settingsDialog->show();
+}
+
+void MainWindow::leaveSettingsPage()
+{
+    if (settingsDialog && stackedWidget->currentWidget() == settingsDialog)
+        QMetaObject::invokeMethod(settingsDialog, "leavePage", Qt::DirectConnection);
 }
 
 void MainWindow::menuButtonClicked()
