@@ -75,7 +75,9 @@ void MulticastResponseService::run()
     FailureBackoff backoff([this] { return stopped(); });
     while (!stopped()) {
         bool timedOut = false;
-        if (!server.waitForNewConnection(int(m_options.pollInterval.count()), &timedOut)) {
+        // One wake-up may have accepted several connections: the wait
+        // below would not see those already taken.
+        if (!server.hasPendingConnections() && !server.waitForNewConnection(int(m_options.pollInterval.count()), &timedOut)) {
             if (timedOut)
                 continue;
             Logging::error(*logger(), QStringLiteral("An error occurred while trying to receive server response"),
@@ -105,13 +107,15 @@ void MulticastResponseService::handle(QTcpSocket& connection)
     // Unasked replies are not read at all.
     if (!Discovery::replyExpected(m_options.replyWindow))
         return;
-    const QByteArray text = readBounded(connection, m_options.maximumReplyBytes, m_options.readTimeout);
+    // Taken before reading: a peer that has closed has no address any more.
     QHostAddress peer = connection.peerAddress();
+    const QByteArray text = readBounded(connection, m_options.maximumReplyBytes, m_options.readTimeout);
     bool isIpv4 = false;
     const QHostAddress ipv4(peer.toIPv4Address(&isIpv4));
     if (isIpv4)
         peer = ipv4;
     const QString address = peer.toString();
+
     if (ApplicationState::developmentStage())
         logger()->info("{} from {}", QString::fromLocal8Bit(text).toStdString(), address.toStdString());
     if (!text.startsWith(TextConstant::REPLY_TO_SERVER_ADDRESS_REQUEST.toLatin1()))
