@@ -3,7 +3,7 @@
 // the loopback interface, multicast switched on for it and a route for
 // 239.0.0.0/8 through it: nothing reaches the real network. Where namespaces
 // are not allowed, every case is skipped with the reason.
-#include "MainComputerStandIn.h"
+#include "StandInStart.h"
 
 #include "bean/ApplicationState.h"
 #include "database/model/Settings.h"
@@ -153,13 +153,9 @@ private Q_SLOTS:
         logging.console = false;
         Logging::initialize(logging);
         ApplicationState::standaloneMode(false);
-        MainComputerStandIn::Options options;
-        options.databasePath = m_folder.filePath(QStringLiteral("standin-data"));
-        m_standIn = std::make_unique<MainComputerStandIn>(options);
-        m_standIn->start();
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost));
-        m_closedPort = closed.serverPort();
+        m_standIn = startStandIn(m_folder.filePath(QStringLiteral("standin-data")));
+        m_closedPort = closedLoopbackPort();
+        QVERIFY(m_closedPort != 0);
     }
     void init()
     {

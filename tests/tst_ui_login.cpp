@@ -1,4 +1,4 @@
-#include "MainComputerStandIn.h"
+#include "StandInStart.h"
 #include "StandInUserStore.h"
 #include "UiFixture.h"
 
@@ -150,14 +150,9 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_fixture.start());
-        MainComputerStandIn::Options options;
-        options.databasePath = m_files.filePath(QStringLiteral("standin-data"));
-        m_standIn = std::make_unique<MainComputerStandIn>(options);
-        m_standIn->start();
-        QTcpServer closed;
-        QVERIFY(closed.listen(QHostAddress::LocalHost));
-        m_closedPort = closed.serverPort();
-        closed.close();
+        m_standIn = startStandIn(m_files.filePath(QStringLiteral("standin-data")));
+        m_closedPort = closedLoopbackPort();
+        QVERIFY(m_closedPort != 0);
         LoginDialog::requestServerAddress() = [this] { ++m_discoveryRequests; };
         LoginDialog::loginDetailsFile() = [this] { return rememberedFile(); };
         MainWindow::feedbackDecision() = [] { return false; };

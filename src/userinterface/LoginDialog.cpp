@@ -25,6 +25,9 @@
 #include <QThreadPool>
 #include <QTimer>
 
+#include <optional>
+#include <type_traits>
+
 namespace {
 
 const Logging::Logger& logger()
@@ -39,11 +42,19 @@ QPointer<LoginDialog>& heldInstance()
     return dialog;
 }
 
-// The main computer did not answer at all: no connection, a time-out or an
-// answer that could not be read.
-bool unreachable(const WebServiceException& failure)
+// The call's answer; none when the main computer did not answer at all (no
+// connection, a time-out or an answer that could not be read). Every other
+// failure passes on.
+template <typename Call>
+std::optional<std::invoke_result_t<Call>> unlessUnreachable(const Call& call)
 {
-    return failure.failure().kind == ServiceFailureKind::ConnectionFailure;
+    try {
+        return call();
+    } catch (const WebServiceException& failure) {
+        if (failure.failure().kind != ServiceFailureKind::ConnectionFailure)
+            throw;
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -147,18 +158,15 @@ void LoginDialog::login()
         throw ValidationException(TextKey::passwordRequired);
 
     const std::shared_ptr<WebServiceClient> client = ApplicationUtilities::serviceClient();
-    std::shared_ptr<SystemUser> user;
-    try {
-        Payload request;
-        request.username = username;
-        request.password = password;
-        user = client->login(request);
-    } catch (const WebServiceException& failure) {
-        if (!unreachable(failure))
-            throw;
+    Payload request;
+    request.username = username;
+    request.password = password;
+    const std::optional<std::shared_ptr<SystemUser>> answer = unlessUnreachable([&] { return client->login(request); });
+    if (!answer) {
         mainComputerUnreachable();
         return;
     }
+    const std::shared_ptr<SystemUser> user = *answer;
     if (!user)
         throw ValidationException(TextKey::invalidMainComputerResponse);
 
@@ -177,15 +185,13 @@ void LoginDialog::login()
         QFile::remove(loginDetailsFile()());
     }
 
-    std::shared_ptr<Settings> settings;
-    try {
-        settings = client->applicationSettings(ApplicationUtilities::payLoadWithAuthenticationDetails());
-    } catch (const WebServiceException& failure) {
-        if (!unreachable(failure))
-            throw;
+    const std::optional<std::shared_ptr<Settings>> received = unlessUnreachable(
+        [&] { return client->applicationSettings(ApplicationUtilities::payLoadWithAuthenticationDetails()); });
+    if (!received) {
         mainComputerUnreachable();
         return;
     }
+    const std::shared_ptr<Settings> settings = *received;
     if (!settings)
         throw ValidationException(TextKey::invalidMainComputerResponse);
     ApplicationState::settings(settings);

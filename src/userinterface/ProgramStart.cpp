@@ -64,6 +64,20 @@ void endDiscoveryWithTheProcess()
     Q_UNUSED(registered)
 }
 
+// A discovery piece on a thread of the shared pool until discovery ends.
+template <typename Piece>
+void runOnThePool()
+{
+    endDiscoveryWithTheProcess();
+    ApplicationUtilities::executorService().start([] {
+        try {
+            Piece().run();
+        } catch (...) {
+            Logging::error(*logger(), QString(), std::current_exception());
+        }
+    });
+}
+
 } // namespace
 
 // A plain box of its own, not one of the program's message boxes: the text
@@ -109,26 +123,12 @@ void prepareApplication()
 
 void initializeMulticastResponseService()
 {
-    endDiscoveryWithTheProcess();
-    ApplicationUtilities::executorService().start([] {
-        try {
-            MulticastResponseService().run();
-        } catch (...) {
-            Logging::error(*logger(), QString(), std::current_exception());
-        }
-    });
+    runOnThePool<MulticastResponseService>();
 }
 
 void initializeMulticastServer()
 {
-    endDiscoveryWithTheProcess();
-    ApplicationUtilities::executorService().start([] {
-        try {
-            MulticastServer().run();
-        } catch (...) {
-            Logging::error(*logger(), QString(), std::current_exception());
-        }
-    });
+    runOnThePool<MulticastServer>();
 }
 
 Windows programWindows()
