@@ -103,7 +103,9 @@ void sendReply(const QByteArray& text, bool close = true, QTcpSocket* keep = nul
     QVERIFY(socket.waitForConnected(2000));
     if (!text.isEmpty()) {
         socket.write(text);
-        QVERIFY(socket.waitForBytesWritten(2000));
+        // A listener that drops the connection at once may reset it before
+        // the bytes leave: what it took up tells whether they arrived.
+        socket.waitForBytesWritten(2000);
     }
     if (close) {
         socket.disconnectFromHost();

@@ -64,7 +64,12 @@ void forgetTheLastUser(QWidget* menu)
     for (QWidget* window : QApplication::topLevelWidgets()) {
         if (window == menu || window == mainWindow || !window->isVisible())
             continue;
-        window->close();
+        // A window that refuses to close (its own question answered so)
+        // still goes: the next user must not find it.
+        if (!window->close()) {
+            window->hide();
+            window->deleteLater();
+        }
     }
     ApplicationState::username(std::nullopt);
     ApplicationState::password(std::nullopt);
