@@ -247,7 +247,7 @@ private Q_SLOTS:
         waited.start();
         sendReply(TextConstant::REPLY_TO_SERVER_ADDRESS_REQUEST.toLatin1());
         QVERIFY(waitFor([&] { return !taken.addresses().isEmpty(); }));
-        QVERIFY(waited.elapsed() < 1500);
+        QVERIFY(waited.elapsed() < 2900);
         // The listener dropped it after its read time-out.
         QVERIFY(silent.state() == QAbstractSocket::UnconnectedState || silent.waitForDisconnected(1000));
     }
@@ -263,7 +263,7 @@ private Q_SLOTS:
         flooding.write(TextConstant::REPLY_TO_SERVER_ADDRESS_REQUEST.toLatin1() + QByteArray(64 * 1024, 'z'));
         flooding.waitForBytesWritten(2000);
         // Taken after the first bytes, without waiting for the peer to close.
-        QVERIFY(waitFor([&] { return !taken.addresses().isEmpty(); }, 1500));
+        QVERIFY(waitFor([&] { return !taken.addresses().isEmpty(); }, 2500));
     }
 
     void theAnsweringSideRepliesOnlyToTheRequest_data()

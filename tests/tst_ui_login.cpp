@@ -6,6 +6,7 @@
 #include "database/DatabaseCredentials.h"
 #include "enumeration/ApplicationUtilities.h"
 #include "operation/ApplicationUtilitiesLoginDetails.h"
+#include "operation/ApplicationUtilitiesStartup.h"
 #include "userinterface/AboutDialog.h"
 #include "userinterface/ChangePasswordDialog.h"
 #include "userinterface/ConnectionProblemDialog.h"
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QTcpServer>
+#include <QThreadPool>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -189,6 +191,8 @@ private Q_SLOTS:
 
     void aLoginSetsTheStateTitleAndClientMenu()
     {
+        ApplicationState::cities(nullptr);
+        ApplicationState::patientVisitTemplates(nullptr);
         login(QStringLiteral("  ADMIN "), administratorPassword);
         QVERIFY(textsOf(m_fixture.user().messages).isEmpty());
         QCOMPARE(ApplicationState::username(), std::optional<QString>(administrator));
@@ -201,6 +205,10 @@ private Q_SLOTS:
         QCOMPARE(window->windowTitle(), QStringLiteral("Cliniveron - %1").arg(ApplicationState::name().value_or(QString())));
         QCOMPARE(clientMenuRows(), (QList<QStringList>{{"Settings", "Change Password", "About"}, {"Logout", "Exit"}, {}}));
         QVERIFY(m_fixture.user().exitStatuses.isEmpty());
+        // The presets and templates came again from the main computer, on the pool.
+        QVERIFY(ApplicationUtilities::executorService().waitForDone(10000));
+        QVERIFY(ApplicationState::cities());
+        QVERIFY(ApplicationState::patientVisitTemplates());
     }
 
     void missingFieldsAreToldInOrder_data()
@@ -405,6 +413,7 @@ private Q_SLOTS:
         QVERIFY(!ApplicationState::password());
         QVERIFY(!ApplicationState::privileges());
         QVERIFY(!ApplicationState::name());
+        QVERIFY(ApplicationState::patientVisitTemplates() && ApplicationState::patientVisitTemplates()->isEmpty());
         QStringList visible;
         for (QWidget* top : QApplication::topLevelWidgets()) {
             if (top->isVisible())

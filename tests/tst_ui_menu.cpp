@@ -4,6 +4,7 @@
 #include "database/dao/PatientDAO.h"
 #include "database/model/Patient.h"
 #include "database/search/PatientSearch.h"
+#include "operation/ApplicationUtilitiesLoading.h"
 #include "userinterface/MainWindow.h"
 #include "userinterface/MenuDialog.h"
 
@@ -260,6 +261,28 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(MenuDialog::safetyCopyPath()));
         QCOMPARE(m_fixture.user().messages.last().text,
                  QStringLiteral("An error occurred during the restoration process. Data restoration has failed."));
+    }
+
+    void aRestoreFollowsTheRestoredLanguageWithoutANewBundle()
+    {
+        const QString englishTitle = Text::restore.value();
+        ApplicationState::settings()->language = QStringLiteral("Arabic");
+        ApplicationUtilities::saveSettings(*ApplicationState::settings());
+        m_fixture.user().answerFileDialog(backupPath(QStringLiteral("arabic.cvbackup")));
+        trigger(Text::backup);
+        ApplicationState::settings()->language = QStringLiteral("English");
+        ApplicationUtilities::saveSettings(*ApplicationState::settings());
+        QCOMPARE(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+
+        m_fixture.resetUser();
+        m_fixture.user().answerMessage(0);
+        m_fixture.user().answerFileDialog(backupPath(QStringLiteral("arabic.cvbackup")));
+        trigger(Text::restore);
+
+        QCOMPARE(ApplicationState::settings()->language, std::optional<QString>(QStringLiteral("Arabic")));
+        QCOMPARE(QGuiApplication::layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(ApplicationState::dateFormat(), QStringLiteral("d-M-yyyy"));
+        QCOMPARE(Text::restore.value(), englishTitle); // the bundle stays until a restart
     }
 
     void exitAsksAndEndsOnlyOnYes_data()
