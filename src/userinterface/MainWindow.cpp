@@ -4,6 +4,7 @@
 #include "enumeration/Choice.h"
 #include "enumeration/Icon.h"
 #include "enumeration/TextConstant.h"
+#include "userinterface/MenuDialog.h"
 #include "userinterface/MyQDialog.h"
 #include "userinterface/ProgramStart.h"
 #include "userinterface/SearchPatientDialog.h"
@@ -98,9 +99,9 @@ MyQDialog* MainWindow::createSettingsPage()
     return MyQDialog::create<SettingsDialog>();
 }
 
-QDialog* MainWindow::createMenu(const QPoint&)
+QDialog* MainWindow::createMenu(const QPoint& corner)
 {
-    return nullptr;
+    return MyQDialog::create<MenuDialog>(menuButton, corner);
 }
 
 void MainWindow::addPage(QPointer<MyQDialog>& slot, MyQDialog* page)
