@@ -19,8 +19,8 @@
 #include "enumeration/Language.h"
 #include "userinterface/ProgramStart.h"
 #include "userinterface/component/RecordingUserInteraction.h"
-#include "utility/ApplicationUtilitiesStartup.h"
-#include "utility/LanguageSwitch.h"
+#include "operation/ApplicationUtilitiesStartup.h"
+#include "operation/LanguageSwitch.h"
 #include "utility/Logging.h"
 
 #include <QDir>
@@ -41,6 +41,13 @@ public:
         Logging::initialize(Logging::Options{m_folder.filePath(QStringLiteral("logs.log")), 4 * 1024 * 1024, false});
         resetUser();
         Main::connectDesktopToUserInteraction();
+        return restart();
+    }
+
+    // The start-up again over the same folder, for instance after a flow that
+    // ended the program (Main::endProgram stops the database).
+    bool restart()
+    {
         ApplicationUtilities::StartupOptions options;
         options.programFolder = folder();
         try {

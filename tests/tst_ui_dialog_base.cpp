@@ -5,7 +5,7 @@
 #include "enumeration/Gender.h"
 #include "exception/ValidationException.h"
 #include "userinterface/MyQDialog.h"
-#include "utility/ApplicationUtilities.h"
+#include "enumeration/ApplicationUtilities.h"
 #include "webservice/client/ApplicationUtilitiesWebService.h"
 
 #include <QApplication>

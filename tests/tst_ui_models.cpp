@@ -5,7 +5,7 @@
 #include "enumeration/Gender.h"
 #include "userinterface/component/MyQListModel.h"
 #include "userinterface/component/MyQTableModel.h"
-#include "utility/ApplicationUtilities.h"
+#include "enumeration/ApplicationUtilities.h"
 
 #include <QApplication>
 #include <QSignalSpy>

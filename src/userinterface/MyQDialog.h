@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bean/Payload.h"
+#include "webservice/Payload.h"
 #include "enumeration/TextKey.h"
 #include "userinterface/BaseWidget.h"
 #include "userinterface/component/ApplicationUtilitiesWidgets.h"

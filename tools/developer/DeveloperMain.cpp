@@ -13,7 +13,7 @@
 #include "enumeration/Language.h"
 #include "userinterface/ProgramStart.h"
 #include "userinterface/component/RecordingUserInteraction.h"
-#include "utility/LanguageSwitch.h"
+#include "operation/LanguageSwitch.h"
 #include "utility/Logging.h"
 
 #include <QApplication>

@@ -4,14 +4,14 @@
 #include "PracticeGenerator.h"
 
 #include "bean/ApplicationState.h"
-#include "bean/Payload.h"
+#include "webservice/Payload.h"
 #include "database/DatabaseCredentials.h"
 #include "database/dao/PatientDAO.h"
 #include "database/model/Patient.h"
 #include "database/model/SystemUser.h"
 #include "enumeration/Gender.h"
 #include "enumeration/Privilege.h"
-#include "utility/ApplicationUtilitiesStartup.h"
+#include "operation/ApplicationUtilitiesStartup.h"
 #include "utility/Configuration.h"
 #include "webservice/client/ApplicationUtilitiesWebService.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "database/model/AbstractModel.h"
-#include "enumeration/EnumSupport.h"
+#include "utility/EnumSupport.h"
 
 #include <QMetaType>
 #include <QString>

@@ -1,7 +1,7 @@
 #include "userinterface/component/MyQAbstractTableModel.h"
 
-#include "utility/ApplicationUtilities.h"
-#include "utility/UtilitiesProperty.h"
+#include "enumeration/ApplicationUtilities.h"
+#include "database/serialization/UtilitiesProperty.h"
 
 MyQAbstractTableModel::MyQAbstractTableModel(const TableColumns& columns, QObject* parent)
     : QAbstractTableModel(parent)
