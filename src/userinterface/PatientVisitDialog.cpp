@@ -144,6 +144,9 @@ void PatientVisitDialog::patientChooser(PatientChooser chooser)
 
 void PatientVisitDialog::retranslateUi()
 {
+    // The add and edit dialogs give their own title after this one; the
+    // form's English title is never shown.
+    setWindowTitle(text(TextKey::patientVisit));
     doctorLabel->setText(text(TextKey::doctor));
     patientLabel->setText(text(TextKey::patient));
     selectedPatientLabel->setText(patient ? patient->name.value_or(QString()) : QString());
