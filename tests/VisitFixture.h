@@ -4,9 +4,12 @@
 // dialogs store nothing, so the caches alone matter) and the driving of a
 // dialog that another window runs modally.
 
+#include "UiFixture.h"
+
 #include "bean/PickListCaches.h"
 #include "database/model/Preset.h"
 #include "database/model/Template.h"
+#include "enumeration/Language.h"
 #include "enumeration/PresetType.h"
 #include "enumeration/TemplateType.h"
 #include "utility/EnumSupport.h"
@@ -92,6 +95,16 @@ void whenModal(const std::function<void(D*)>& act, int* met = nullptr, int attem
             ++*met;
         act(dialog);
     });
+}
+
+// The start of each test: a new recording user, no dialog awaited, the
+// English interface and the presets above.
+inline void beginTest(UiFixture& fixture)
+{
+    fixture.resetUser();
+    forgetPendingDialogs();
+    UiFixture::useLanguage(Language::ENGLISH);
+    usePresets();
 }
 
 } // namespace VisitFixture

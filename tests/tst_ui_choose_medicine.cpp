@@ -1,17 +1,14 @@
-#include "MainComputerStandIn.h"
+#include "StandInSession.h"
 #include "UiFixture.h"
 
 #include "bean/ApplicationState.h"
 #include "bean/PickListCaches.h"
 #include "database/dao/PresetDAO.h"
 #include "database/model/Preset.h"
-#include "database/model/SystemUser.h"
 #include "enumeration/Language.h"
 #include "enumeration/PresetType.h"
 #include "userinterface/ChooseMedicineDialog.h"
 #include "userinterface/component/MyQListModel.h"
-#include "webservice/client/ApplicationUtilitiesWebService.h"
-#include "webservice/client/WebServiceClient.h"
 
 #include <QtTest>
 
@@ -90,38 +87,24 @@ private:
     std::unique_ptr<ChooseMedicineDialog> newChooser();
 
     UiFixture m_fixture;
-    std::unique_ptr<MainComputerStandIn> m_standIn;
-    std::shared_ptr<WebServiceClient> m_client;
-    std::optional<QString> m_storedPassword;
+    StandInSession m_session;
     QList<std::shared_ptr<Preset>> m_chosen;
 };
 
 void ChooseMedicineTest::initTestCase()
 {
     QVERIFY(m_fixture.start());
-    MainComputerStandIn::Options options;
-    options.databasePath = m_fixture.folder() + QStringLiteral("standin-data");
-    options.databaseKey = QByteArrayLiteral("medicine chooser stand-in key");
-    m_standIn = std::make_unique<MainComputerStandIn>(options);
-    QVERIFY(m_standIn->start() > 0);
-    m_client = Utilities::createWebServiceClient(m_standIn->baseAddress(), 10000);
-    Payload login;
-    login.username = QStringLiteral("admin");
-    login.password = QStringLiteral("admin");
-    const std::shared_ptr<SystemUser> administrator = m_client->login(login);
-    QVERIFY(administrator && administrator->password);
-    m_storedPassword = administrator->password;
+    QVERIFY(m_session.start(m_fixture.folder() + QStringLiteral("standin-data"),
+                            QByteArrayLiteral("medicine chooser stand-in key")));
     storePresets(*DataAccessObject::applicationContext());
-    storePresets(m_standIn->container());
+    storePresets(m_session.standIn().container());
 }
 
 void ChooseMedicineTest::init()
 {
     m_fixture.resetUser();
     UiFixture::useLanguage(Language::ENGLISH);
-    ApplicationUtilities::serviceClient(m_client);
-    ApplicationState::username(QStringLiteral("admin"));
-    ApplicationState::password(m_storedPassword);
+    m_session.install();
     // The cache as a load leaves it: the main computer's medicines.
     PresetSearch search;
     search.presetType = value(PresetType::MEDICINE);
@@ -132,8 +115,7 @@ void ChooseMedicineTest::init()
 
 void ChooseMedicineTest::cleanupTestCase()
 {
-    ApplicationUtilities::serviceClient(nullptr);
-    m_standIn->stop();
+    m_session.stop();
     m_fixture.stop();
 }
 

@@ -94,10 +94,7 @@ private slots:
     void initTestCase() { QVERIFY(m_fixture.start()); }
     void init()
     {
-        m_fixture.resetUser();
-        forgetPendingDialogs();
-        UiFixture::useLanguage(Language::ENGLISH);
-        usePresets();
+        beginTest(m_fixture);
     }
     void cleanupTestCase() { m_fixture.stop(); }
 
