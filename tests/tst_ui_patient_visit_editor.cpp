@@ -142,6 +142,7 @@ private slots:
     void editWithoutCurrentRowAsksForASelection();
     void removalKeepsOnlyStoredRecords();
     void newInvestigationStartsAtTheVisitDate();
+    void buildsACompleteVisitThroughTheItemDialogs_data();
     void buildsACompleteVisitThroughTheItemDialogs();
 
 private:
@@ -586,8 +587,17 @@ void PatientVisitEditorTest::newInvestigationStartsAtTheVisitDate()
     QCOMPARE(editor->investigationsTableView->model()->rowCount(), 0);
 }
 
+void PatientVisitEditorTest::buildsACompleteVisitThroughTheItemDialogs_data()
+{
+    QTest::addColumn<Language>("language");
+    QTest::newRow("English") << Language::ENGLISH;
+    QTest::newRow("Arabic") << Language::ARABIC;
+}
+
 void PatientVisitEditorTest::buildsACompleteVisitThroughTheItemDialogs()
 {
+    QFETCH(Language, language);
+    UiFixture::useLanguage(language);
     QTemporaryDir folder;
     const QString scan = folder.filePath(QStringLiteral("chest x-ray.png"));
     {

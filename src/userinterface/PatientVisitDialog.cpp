@@ -334,8 +334,10 @@ void PatientVisitDialog::initializeLists()
 
 void PatientVisitDialog::prepareTable(QTableView* tableView)
 {
+    // The columns share the width; a row keeps the height of one line, so
+    // that a long note does not push the other rows out of view.
     tableView->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    tableView->resizeRowsToContents();
+    tableView->resizeColumnsToContents();
 }
 
 void PatientVisitDialog::refreshComplaintsTable()
