@@ -3,6 +3,10 @@
 // computer: the first-start language choice, then the main window. Both are
 // closed the way a window manager closes a window (WM_DELETE_WINDOW), and
 // the program must end with status 0 having created its database.
+#include "database/DatabaseConnection.h"
+#include "database/DatabaseCredentials.h"
+#include "database/DatabaseStatement.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -71,7 +75,7 @@ private:
                                   xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
                                   nullptr),
             &std::free);
-        return reply ? reply->atom : XCB_ATOM_NONE;
+        return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
     }
 
     bool isViewable(xcb_window_t window)
@@ -155,12 +159,21 @@ private Q_SLOTS:
 
         const xcb_window_t mainWindow = waitForWindow(display, QStringLiteral("Cliniveron"), process);
         QVERIFY2(mainWindow != 0, "the main window did not open");
+        // It stays until it is closed.
+        QTest::qWait(1500);
+        QCOMPARE(process.state(), QProcess::Running);
         display.askToClose(mainWindow);
 
         QVERIFY(process.waitForFinished(30000));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 0);
-        QVERIFY(QFile::exists(programFolder + QStringLiteral("/data")));
+        // The new database opens with the program's key and holds the language of the choice.
+        const QString database = programFolder + QStringLiteral("/data");
+        QVERIFY(QFile::exists(database));
+        DatabaseConnection connection(database, DatabaseCredentials::databaseKey());
+        DatabaseStatement language(connection, QStringLiteral("SELECT language FROM settings"));
+        QVERIFY(language.step());
+        QCOMPARE(language.columnText(0), QStringLiteral("English"));
     }
 };
 

@@ -141,13 +141,6 @@ private Q_SLOTS:
         QCOMPARE(storedLanguage(), std::optional<QString>(QStringLiteral("English")));
         ClientPreferences::storeLanguage(std::nullopt);
     }
-
-    void theWindowKeepsItsEnglishLayoutInArabic()
-    {
-        UiFixture::useLanguage(Language::ARABIC);
-        LanguageSelectDialog dialog;
-        QCOMPARE(dialog.layoutDirection(), Qt::LeftToRight);
-    }
 };
 
 QTEST_MAIN(TestLanguageSelect)

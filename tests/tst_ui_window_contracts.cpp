@@ -114,7 +114,8 @@ private Q_SLOTS:
         row("MainWindow", "menuButton", "QPushButton", "checked", false);
         row("MainWindow", "menuButton", "QPushButton", "maximumSize", QSize(25, 25));
         row("MainWindow", "menuButton", "QPushButton", "minimumSize", QSize(0, 0));
-        row("MainWindow", "stackedWidget", "QStackedWidget", "count", 2);
+        // The form's two empty pages come first; the patients page joins next and is shown.
+        row("MainWindow", "stackedWidget", "QStackedWidget", "currentIndex", 2);
         row("MainWindow", "page", "QWidget", "", QVariant());
         row("MainWindow", "page_2", "QWidget", "", QVariant());
         row("MainWindow", "statusbar", "QStatusBar", "", QVariant());
@@ -166,20 +167,25 @@ private Q_SLOTS:
         QVERIFY(about->minimumWidth() >= 435 || about->width() >= 435);
     }
 
-    // The language choice keeps its English texts and layout in every
-    // language: it opens before any language is chosen.
+    // The language choice keeps its fixed English texts: it opens before
+    // any language is chosen.
     void inArabicEveryWindowIsRightToLeftAndShowsNoEnglish_data()
     {
         QTest::addColumn<QString>("window");
-        QTest::newRow("MainWindow") << QStringLiteral("MainWindow");
-        QTest::newRow("AboutDialog") << QStringLiteral("AboutDialog");
+        QTest::addColumn<bool>("englishTexts");
+        QTest::newRow("MainWindow") << QStringLiteral("MainWindow") << false;
+        QTest::newRow("AboutDialog") << QStringLiteral("AboutDialog") << false;
+        QTest::newRow("LanguageSelectDialog") << QStringLiteral("LanguageSelectDialog") << true;
     }
     void inArabicEveryWindowIsRightToLeftAndShowsNoEnglish()
     {
         QFETCH(QString, window);
+        QFETCH(bool, englishTexts);
         UiFixture::useLanguage(Language::ARABIC);
         const std::unique_ptr<QWidget> built = build(window);
         QCOMPARE(built->layoutDirection(), Qt::RightToLeft);
+        if (englishTexts)
+            return;
         const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
         for (const QString& text : visibleTexts(built.get())) {
             const QString rest = withoutNames(text);

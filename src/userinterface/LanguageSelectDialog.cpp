@@ -28,8 +28,6 @@ const Logging::Logger& logger()
 LanguageSelectDialog::LanguageSelectDialog() : QDialog(nullptr)
 {
     setupUi(this);
-    // Its texts are English whatever language is loaded.
-    setLayoutDirection(Qt::LeftToRight);
     resize(size().expandedTo(minimumSizeHint()));
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->geometry();

@@ -46,6 +46,9 @@ private:
     QDateTimeEdit* m_editor;
 };
 
+// Marks an editor that has been set up.
+const char* const preparedProperty = "cliniveronPreparedDateEditor";
+
 // The empty field: a special value text must not be empty to count.
 const QString emptyDateText = QStringLiteral(" ");
 
@@ -123,6 +126,10 @@ void prepareDateEditors(QWidget* root)
     const QString dateFormat = ApplicationState::dateFormat();
     const QString dateTimeFormat = ApplicationState::dateTimeFormat();
     for (QDateTimeEdit* editor : root->findChildren<QDateTimeEdit*>()) {
+        // A dialog shown inside another one was set up with its own editors.
+        if (editor->property(preparedProperty).toBool())
+            continue;
+        editor->setProperty(preparedProperty, true);
         editor->setCalendarPopup(true);
         editor->setDisplayFormat(qobject_cast<QDateEdit*>(editor) != nullptr ? dateFormat : dateTimeFormat);
         editor->setMinimumDateTime(emptyDateTime());
