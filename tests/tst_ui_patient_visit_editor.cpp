@@ -2,6 +2,7 @@
 #include "VisitFixture.h"
 
 #include "bean/ApplicationState.h"
+#include "database/dao/PatientDAO.h"
 #include "database/model/Complaint.h"
 #include "database/model/Diagnosis.h"
 #include "database/model/Investigation.h"
@@ -22,6 +23,7 @@
 #include "userinterface/AddInvestigationDialog.h"
 #include "userinterface/AddPrescriptionDialog.h"
 #include "userinterface/AddTreatmentDialog.h"
+#include "userinterface/ChoosePatientDialog.h"
 #include "userinterface/ChooseTemplateDialog.h"
 #include "userinterface/EditComplaintDialog.h"
 #include "userinterface/EditDiagnosisDialog.h"
@@ -134,6 +136,7 @@ private slots:
     void storedNumbersShowAsTheyReadBack_data();
     void storedNumbersShowAsTheyReadBack();
     void patientChooserKeepsTheFirstChoiceOnCancel();
+    void chooseOpensThePatientChooser();
     void templateTextIsAppendedAsAParagraph();
     void cancelClosesWithoutAsking();
     void addComplaintTakesOnlyAConfirmedRecord();
@@ -418,6 +421,28 @@ void PatientVisitEditorTest::patientChooserKeepsTheFirstChoiceOnCancel()
     QCOMPARE(calls, 2);
     QCOMPARE(editor->selectedPatientLabel->text(), QStringLiteral("Salma Nabil"));
     QCOMPARE(editor->createPatientVisit()->patientId, std::optional<qint64>(1));
+}
+
+void PatientVisitEditorTest::chooseOpensThePatientChooser()
+{
+    Patient stored;
+    stored.patientId = 77;
+    stored.name = QStringLiteral("Karim Hassan");
+    stored.gender = QStringLiteral("Male");
+    PatientDAO::instance()->copy(stored);
+    const Editor editor = newEditor();
+    int met = 0;
+    whenModal<ChoosePatientDialog>(
+        [](ChoosePatientDialog* chooser) {
+            QTest::keyClicks(chooser->searchLineEdit, QStringLiteral("Karim"));
+            chooser->patientsTableView->setCurrentIndex(chooser->patientsTableView->model()->index(0, 0));
+            chooser->okButton->click();
+        },
+        &met);
+    editor->choosePatientButton->click();
+    QCOMPARE(met, 1);
+    QCOMPARE(editor->selectedPatientLabel->text(), QStringLiteral("Karim Hassan"));
+    QCOMPARE(editor->createPatientVisit()->patientId, std::optional<qint64>(77));
 }
 
 void PatientVisitEditorTest::templateTextIsAppendedAsAParagraph()

@@ -23,6 +23,7 @@
 #include "userinterface/AddInvestigationDialog.h"
 #include "userinterface/AddPrescriptionDialog.h"
 #include "userinterface/AddTreatmentDialog.h"
+#include "userinterface/ChoosePatientDialog.h"
 #include "userinterface/ChooseTemplateDialog.h"
 #include "userinterface/EditComplaintDialog.h"
 #include "userinterface/EditDiagnosisDialog.h"
@@ -43,9 +44,16 @@ using ApplicationUtilities::text;
 
 namespace {
 
+// The program's patient chooser, run modally.
+void choosePatientOfThePractice(QList<std::shared_ptr<Patient>>& patients, QWidget*)
+{
+    const std::unique_ptr<ChoosePatientDialog> chooser(MyQDialog::create<ChoosePatientDialog>(patients));
+    chooser->exec();
+}
+
 PatientVisitDialog::PatientChooser& currentPatientChooser()
 {
-    static PatientVisitDialog::PatientChooser chooser;
+    static PatientVisitDialog::PatientChooser chooser = choosePatientOfThePractice;
     return chooser;
 }
 
@@ -139,7 +147,7 @@ void enableButtons(QPushButton* editButton, QPushButton* removeButton, bool enab
 
 void PatientVisitDialog::patientChooser(PatientChooser chooser)
 {
-    currentPatientChooser() = std::move(chooser);
+    currentPatientChooser() = chooser ? std::move(chooser) : PatientChooser(choosePatientOfThePractice);
 }
 
 void PatientVisitDialog::retranslateUi()
@@ -464,11 +472,8 @@ void PatientVisitDialog::populateViewsWithPatientVisit(const PatientVisit& visit
 void PatientVisitDialog::choosePatientButtonClicked()
 {
     operation([this] {
-        const PatientChooser& chooser = currentPatientChooser();
-        if (!chooser)
-            return;
         QList<std::shared_ptr<Patient>> chosen;
-        chooser(chosen, this);
+        currentPatientChooser()(chosen, this);
         if (!chosen.isEmpty())
             showPatient(chosen.first());
     });
