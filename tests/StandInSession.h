@@ -6,6 +6,7 @@
 
 #include "MainComputerStandIn.h"
 
+#include "bean/ApplicationState.h"
 #include "database/dao/TemplateDAO.h"
 #include "database/model/SystemUser.h"
 #include "enumeration/TemplateType.h"
@@ -45,6 +46,22 @@ struct StandInSession {
         storedPassword = administrator->password;
         administratorId = administrator->systemUserId;
         return true;
+    }
+
+    // Makes the stand-in's client and administrator the program's own; the
+    // caller switches ApplicationState::standaloneMode itself.
+    void install() const
+    {
+        ApplicationUtilities::serviceClient(client);
+        ApplicationState::username(QStringLiteral("admin"));
+        ApplicationState::password(storedPassword);
+    }
+
+    void stop()
+    {
+        ApplicationUtilities::serviceClient(nullptr);
+        if (standIn)
+            standIn->stop();
     }
 };
 

@@ -1,10 +1,12 @@
 #include "userinterface/SettingsWindow.h"
 
+#include "userinterface/SettingsDialog.h"
+
 namespace SettingsWindow {
 
 std::function<MyQDialog*()>& factory()
 {
-    static std::function<MyQDialog*()> make = [] { return static_cast<MyQDialog*>(nullptr); };
+    static std::function<MyQDialog*()> make = []() -> MyQDialog* { return MyQDialog::create<SettingsDialog>(); };
     return make;
 }
 
