@@ -16,7 +16,6 @@
 
 namespace {
 
-
 const QStringList medicineNames{QStringLiteral("Aspirin 100"),    QStringLiteral("Baby aspirin"),
                                 QStringLiteral("Cardio ASPIRIN"), QStringLiteral("Paracetamol"),
                                 QStringLiteral("100% Pure_Oil"),  QStringLiteral("100X Pure-Oil")};
