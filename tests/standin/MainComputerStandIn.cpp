@@ -19,6 +19,17 @@
 
 namespace {
 
+// cpp-httplib compresses a text or "application/json" answer with brotli at
+// its slowest setting (about a megabyte a second) whenever the client
+// accepts it, which made an investigation with files take seconds over
+// loopback. The same type with its charset parameter is answered as it is.
+std::string uncompressedType(const QByteArray& contentType)
+{
+    if (contentType == "application/json")
+        return "application/json; charset=utf-8";
+    return contentType.toStdString();
+}
+
 const Logging::Logger& logger()
 {
     static const Logging::Logger log = Logging::logger("MainComputerStandIn");
@@ -199,7 +210,7 @@ private:
             response.set_header("Error-Code", result.errorCode->toStdString());
         if (!result.body.isEmpty() || !result.contentType.isEmpty())
             response.set_content(result.body.constData(), static_cast<size_t>(result.body.size()),
-                                 result.contentType.toStdString());
+                                 uncompressedType(result.contentType));
     }
 
     httplib::Server http;
