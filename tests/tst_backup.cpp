@@ -1,6 +1,7 @@
 #include "bean/ApplicationState.h"
 #include "database/DatabaseConnection.h"
 #include "database/DatabaseException.h"
+#include "database/DatabaseSchema.h"
 #include "database/DatabaseStatement.h"
 #include "database/DatabaseTransaction.h"
 #include "database/SpringConfiguration.h"
@@ -18,6 +19,7 @@
 #include <QTest>
 
 #include <sqlite3.h>
+#include <sys/file.h>
 
 #include <cstring>
 #include <functional>
@@ -288,6 +290,37 @@ private:
         QCOMPARE(names, expected);
     }
 
+    // The script text of a backup file.
+    QByteArray scriptOf(const QString& backupPath)
+    {
+        QByteArray script;
+        BackupFileReader reader(backupPath, Configuration::backupPassword());
+        reader.readScript([&script](const char* data, qsizetype size) { script.append(data, size); });
+        return script;
+    }
+
+    // A validly encrypted backup file holding the script.
+    static void writeBackup(const QString& backupPath, const QByteArray& script)
+    {
+        BackupFileWriter writer(backupPath, Configuration::backupPassword());
+        writer.write(script);
+        writer.commit();
+    }
+
+    // Our allergy table's statement, from the schema, with one text replaced.
+    static QByteArray allergyTable(const QByteArray& before, const QByteArray& after)
+    {
+        const QByteArray schema = DatabaseSchema::schemaScript().toUtf8();
+        const qsizetype start = schema.indexOf("CREATE TABLE allergy (");
+        const qsizetype end = schema.indexOf(");", start);
+        if (start < 0 || end < 0)
+            return QByteArray();
+        QByteArray sql = schema.mid(start, end + 1 - start);
+        if (!before.isEmpty())
+            sql.replace(before, after);
+        return sql + ";\n";
+    }
+
     void usePassword(const QString& password)
     {
         const QString ini = path(QStringLiteral("password.ini"));
@@ -440,31 +473,158 @@ private slots:
         QFETCH(QByteArray, script);
         const Snapshot live = snapshot(connection());
         const QString backupPath = path(QStringLiteral("crafted.cvbackup"));
-        {
-            BackupFileWriter writer(backupPath, Configuration::backupPassword());
-            writer.write(script);
-            writer.commit();
-        }
+        writeBackup(backupPath, script);
         QVERIFY_THROWS_EXCEPTION(InvalidBackupFileException, m_dao->restore(backupPath));
         QCOMPARE(snapshot(connection()), live);
         QVERIFY(!QFileInfo::exists(QStringLiteral("outside.db")));
         verifyNoStrayFiles({QStringLiteral("crafted.cvbackup")});
     }
 
-    void aMinimalScriptRestores()
+    // A file that authenticates but holds less or more than our schema would
+    // leave the program without its tables (the backup password is shared
+    // by every installation, so anyone can write such a file).
+    void aMinimalScriptIsRefused()
     {
+        const Snapshot live = snapshot(connection());
         const QString backupPath = path(QStringLiteral("minimal.cvbackup"));
-        {
-            BackupFileWriter writer(backupPath, Configuration::backupPassword());
-            writer.write("CREATE TABLE application_information (version_code INTEGER);\n"
-                         "INSERT INTO application_information VALUES (17);");
-            writer.write(" -- the end\n");
-            writer.commit();
-        }
-        m_dao->restore(backupPath);
+        writeBackup(backupPath, "CREATE TABLE application_information (version_code INTEGER);\n"
+                                "INSERT INTO application_information VALUES (18); -- the end\n");
+        QVERIFY_THROWS_EXCEPTION(InvalidBackupFileException, m_dao->restore(backupPath));
+        QCOMPARE(snapshot(connection()), live);
+        verifyNoStrayFiles({QStringLiteral("minimal.cvbackup")});
+    }
+
+    // A real backup's script with statements added at its end.
+    void aRestoredDatabaseMustHoldOurWholeSchema_data()
+    {
+        QTest::addColumn<QByteArray>("tail");
+        QTest::newRow("without the seven visit tables")
+            << QByteArray("DROP TABLE investigation_file; DROP TABLE investigation; DROP TABLE complaint;\n"
+                          "DROP TABLE diagnosis; DROP TABLE treatment; DROP TABLE prescription;\n"
+                          "DROP TABLE patient_visit;\n");
+        QTest::newRow("a table without some of its columns")
+            << QByteArray("DROP TABLE allergy;\n"
+                          "CREATE TABLE allergy (allergy_id INTEGER PRIMARY KEY, patient_id INTEGER "
+                          "REFERENCES patient (patient_id) ON DELETE CASCADE);\n"
+                          "CREATE INDEX allergy_patient_id ON allergy (patient_id);\n");
+        QTest::newRow("a column of another type")
+            << QByteArray("DROP TABLE allergy;\n" + allergyTable("allergy_type TEXT", "allergy_type BLOB")
+                          + "CREATE INDEX allergy_patient_id ON allergy (patient_id);\n");
+        QTest::newRow("a foreign key without its cascade")
+            << QByteArray("DROP TABLE allergy;\n" + allergyTable(" ON DELETE CASCADE", "")
+                          + "CREATE INDEX allergy_patient_id ON allergy (patient_id);\n");
+        QTest::newRow("an index missing") << QByteArray("DROP INDEX patient_name;\n");
+        QTest::newRow("an index over another column")
+            << QByteArray("DROP INDEX patient_name; CREATE INDEX patient_name ON patient (notes);\n");
+        QTest::newRow("a table of its own") << QByteArray("CREATE TABLE planted (x);\n");
+        QTest::newRow("a view of its own") << QByteArray("CREATE VIEW planted AS SELECT 1;\n");
+        QTest::newRow("a reference not met")
+            << QByteArray("INSERT INTO complaint (complaint_id, patient_id) VALUES (99, 123456);\n");
+        QTest::newRow("a second version row")
+            << QByteArray("INSERT INTO application_information (application_information_id, version_code) "
+                          "VALUES (2, 18);\n");
+        QTest::newRow("an older version that no script raises")
+            << QByteArray("DROP TABLE allergy; UPDATE application_information SET version_code = 17;\n");
+    }
+
+    void aRestoredDatabaseMustHoldOurWholeSchema()
+    {
+        QFETCH(QByteArray, tail);
+        fillPractice(connection());
+        const QString goodPath = path(QStringLiteral("good.cvbackup"));
+        m_dao->backup(goodPath);
+        const QString backupPath = path(QStringLiteral("crafted.cvbackup"));
+        writeBackup(backupPath, scriptOf(goodPath) + tail);
+        changePractice(connection());
+        const Snapshot live = snapshot(connection());
+
+        QVERIFY_THROWS_EXCEPTION(InvalidBackupFileException, m_dao->restore(backupPath));
+        QCOMPARE(snapshot(connection()), live);
+        verifyNoStrayFiles({QStringLiteral("crafted.cvbackup"), QStringLiteral("good.cvbackup")});
+        // The unchanged file still restores.
+        m_dao->restore(goodPath);
+    }
+
+    // A backup older than the schema resource is raised by the version
+    // scripts before its shape is compared, as the upgrade after the restore
+    // would raise it.
+    void anOlderBackupIsRaisedByTheVersionScripts()
+    {
+        fillPractice(connection());
+        const Snapshot original = snapshot(connection());
+        const QString goodPath = path(QStringLiteral("good.cvbackup"));
+        m_dao->backup(goodPath);
+        const QString olderPath = path(QStringLiteral("older.cvbackup"));
+        writeBackup(olderPath, scriptOf(goodPath)
+                                   + "DROP TABLE allergy; UPDATE application_information SET version_code = 17;\n");
+        const QString scripts = path(QStringLiteral("scripts/"));
+        QVERIFY(QDir().mkpath(scripts));
+        writeFile(scripts + QStringLiteral("upgrade-18.sql"),
+                  allergyTable("", "") + "CREATE INDEX allergy_patient_id ON allergy (patient_id);\n");
+        DatabaseDAO upgrading(*m_container, {{18, QStringLiteral("upgrade-18.sql")}}, scripts);
+        changePractice(connection());
+
+        upgrading.restore(olderPath);
         const Snapshot restored = snapshot(connection());
-        QCOMPARE(restored.keys(), (QStringList{QStringLiteral("application_information"), QStringLiteral("sqlite_master")}));
-        QCOMPARE(restored.value(QStringLiteral("application_information")), QList<QByteArray>{"I17|"});
+        QCOMPARE(restored.value(QStringLiteral("allergy")), QList<QByteArray>{});
+        QCOMPARE(restored.value(QStringLiteral("patient")), original.value(QStringLiteral("patient")));
+        DatabaseStatement version(connection(), QStringLiteral("SELECT version_code FROM application_information"));
+        QVERIFY(version.step());
+        QCOMPARE(version.columnInt64(0), qint64(18));
+    }
+
+    // A restore that a kill cut short leaves its database beside the live one;
+    // the next restore and the next start of the container remove exactly
+    // such files.
+    void leftoversOfARestoreAreRemoved_data()
+    {
+        QTest::addColumn<bool>("atStartUp");
+        QTest::newRow("when the next restore begins") << false;
+        QTest::newRow("at start-up") << true;
+    }
+
+    void leftoversOfARestoreAreRemoved()
+    {
+        QFETCH(bool, atStartUp);
+        const QString backupPath = path(QStringLiteral("chosen.cvbackup"));
+        m_dao->backup(backupPath);
+        if (atStartUp) {
+            m_dao.reset();
+            DataAccessObject::shutdownSpringContainer();
+            m_container.reset();
+        }
+        const QStringList leftovers = {QStringLiteral("data.restore-0123456789abcdef"),
+                                       QStringLiteral("data.restore-0123456789abcdef-journal"),
+                                       QStringLiteral("data.restore-fedcba9876543210-journal")};
+        // Near misses, and other files' leftovers: never ours to remove.
+        QStringList kept = {QStringLiteral("data.restore-0123456789ABCDEF"),
+                            QStringLiteral("data.restore-0123456789abcde"),
+                            QStringLiteral("data.restore-0123456789abcdef.bak"),
+                            QStringLiteral("data.restore-0123456789abcdef0"),
+                            QStringLiteral("mine.data.restore-0123456789abcdef"),
+                            QStringLiteral("other.restore-0123456789abcdef"),
+                            QStringLiteral("data.new-0123456789abcdef")};
+        for (const QString& name : leftovers + kept)
+            writeFile(path(name), "left over");
+        // The file of a restore that is running in another process is held.
+        const QString running = QStringLiteral("data.restore-aaaaaaaaaaaaaaaa");
+        writeFile(path(running), "");
+        QFile held(path(running));
+        QVERIFY(held.open(QIODevice::ReadWrite));
+        QCOMPARE(::flock(held.handle(), LOCK_EX | LOCK_NB), 0);
+        kept.append(running);
+
+        if (atStartUp) {
+            m_container = std::make_shared<SpringConfiguration>(path(QStringLiteral("data")), testKey);
+            m_container->initialize();
+            DataAccessObject::initializeSpringContainer(m_container);
+            m_dao = std::make_unique<DatabaseDAO>(*m_container);
+        } else {
+            m_dao->restore(backupPath);
+        }
+        kept.append(QStringLiteral("chosen.cvbackup"));
+        kept.sort();
+        verifyNoStrayFiles(kept);
     }
 
     void aBackupReadsBackUnderTheSamePasswordOnly()

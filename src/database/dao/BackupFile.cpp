@@ -129,7 +129,7 @@ BackupFileWriter::BackupFileWriter(const QString& path, const QString& password)
     m_state->cipher = gcmContext(true, key, nonce, header);
     OPENSSL_cleanse(key.data(), key.size());
 
-    if (deflateInit(&m_state->deflater, Z_DEFAULT_COMPRESSION) != Z_OK)
+    if (deflateInit(&m_state->deflater, BackupFormat::compressionLevel) != Z_OK)
         throw Utilities::CryptoFailure("The backup compression could not be set up");
     m_state->deflaterOpen = true;
 

@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 // The backup file: the database as an SQL script (UTF-8), deflated in the
-// zlib format (RFC 1950, zlib's deflate at its default level), then encrypted
+// zlib format (RFC 1950, any level), then encrypted
 // with AES-256-GCM under a key derived from the backup password.
 //
 // Layout of format version 1 (numbers big-endian):
@@ -41,6 +41,8 @@ public:
 
 namespace BackupFormat {
 inline constexpr int version = 1;
+// zlib's level of new files (its default). A reader takes any level.
+inline constexpr int compressionLevel = 6;
 // PBKDF2-HMAC-SHA256 iterations of new files; a reader accepts the range
 // below, so that a damaged header cannot make it work for hours.
 inline constexpr int iterations = 600000;

@@ -8,6 +8,8 @@
 #include "database/DatabaseSchema.h"
 #include "database/DatabaseStatement.h"
 #include "database/DatabaseTransaction.h"
+#include "database/SchemaShape.h"
+#include "database/TemporaryDatabaseFile.h"
 #include "database/SpringConfiguration.h"
 #include "database/dao/ApplicationInformationDAO.h"
 #include "exception/IOException.h"
@@ -39,9 +41,7 @@ const Logging::Logger& logger()
     return log;
 }
 
-// The schema name under which the restored database is attached to the
-// live connection, and the engine's copy to its source.
-const QString restoredSchema = QStringLiteral("cliniveron_restored");
+// The schema name under which the engine's copy is attached to its source.
 const QString copySchema = QStringLiteral("cliniveron_copy");
 
 // Pieces in which the script goes to the backup file.
@@ -447,49 +447,7 @@ private:
     sqlite3* m_handle;
 };
 
-// ---- temporary files ---------------------------------------------------------------
-
-QString randomSuffix()
-{
-    return QString::fromLatin1(Utilities::secureRandomBytes(8).toHex());
-}
-
-QString temporaryPathBeside(const QString& path, const QString& purpose)
-{
-    for (;;) {
-        const QString candidate = path + QLatin1Char('.') + purpose + QLatin1Char('-') + randomSuffix();
-        if (!QFileInfo::exists(candidate) && !QFileInfo::exists(candidate + QLatin1String("-journal")))
-            return candidate;
-    }
-}
-
-// Removes a database file made for one operation, with the files the engine
-// may have made beside it, when the operation ends in any way.
-class TemporaryDatabaseFiles {
-public:
-    explicit TemporaryDatabaseFiles(QString path)
-        : m_path(std::move(path))
-    {
-    }
-    ~TemporaryDatabaseFiles()
-    {
-        if (m_kept)
-            return;
-        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
-            const QString name = m_path + QLatin1String(suffix);
-            if (QFileInfo::exists(name) && !QFile::remove(name))
-                logger()->error("Could not remove the temporary database file {}", name);
-        }
-    }
-    void keep() { m_kept = true; }
-
-    TemporaryDatabaseFiles(const TemporaryDatabaseFiles&) = delete;
-    TemporaryDatabaseFiles& operator=(const TemporaryDatabaseFiles&) = delete;
-
-private:
-    QString m_path;
-    bool m_kept = false;
-};
+// ---- attached databases ------------------------------------------------------------
 
 class AttachedDatabase {
 public:
@@ -529,16 +487,23 @@ void requireNoTransaction(const DatabaseConnection& connection, const char* oper
                                 SQLITE_MISUSE);
 }
 
-// Runs the backup script into the new database at path and checks it; the
-// database is complete and committed when this returns.
-void buildRestoredDatabase(BackupFileReader& reader, const QString& path, const QByteArray& key)
+// Settings of the restore's own database: should anything fail it is thrown
+// away, so it needs no durable journal; a large cache keeps its pages
+// decrypted while the script fills it and the checks read it.
+void prepareRestoredDatabase(DatabaseConnection& restored)
 {
-    // Never logged: the statements carry the practice's records.
-    SqlCipherDriver::Options options;
-    options.logStatements = false;
-    DatabaseConnection restored(path, key, SqlCipherDriver::OpenMode::NewFile, options);
-    DatabaseTransaction transaction(restored);
-    // Rows arrive table by table; the references are checked once all are in.
+    restored.execute(QStringLiteral("PRAGMA journal_mode = MEMORY"));
+    restored.execute(QStringLiteral("PRAGMA synchronous = OFF"));
+    restored.execute(QStringLiteral("PRAGMA cache_size = -65536"));
+}
+
+// Runs the backup script into the new, empty database, inside the
+// transaction that the caller holds on it.
+void runBackupScript(BackupFileReader& reader, DatabaseConnection& restored)
+{
+    // Rows arrive table by table; the references are checked when the
+    // caller commits, over the whole content (the engine counts every
+    // reference that is not met, so the commit fails on any).
     restored.execute(QStringLiteral("PRAGMA defer_foreign_keys = ON"));
     try {
         ScriptAuthorization authorization(restored.handle());
@@ -553,38 +518,62 @@ void buildRestoredDatabase(BackupFileReader& reader, const QString& path, const 
         logger()->warn("The backup script does not run (result code {})", failure.resultCode());
         throw InvalidBackupFileException();
     }
+}
 
-    {
-        DatabaseStatement integrity(restored, QStringLiteral("PRAGMA integrity_check"));
-        if (!integrity.step() || integrity.columnText(0) != QLatin1String("ok"))
-            throw InvalidBackupFileException();
-    }
-    {
-        DatabaseStatement foreignKeys(restored, QStringLiteral("PRAGMA foreign_key_check"));
-        if (foreignKeys.step())
-            throw InvalidBackupFileException();
-    }
+// The restored database's version code; a version row that is missing,
+// doubled or without a code makes the file invalid.
+int restoredVersionCode(DatabaseConnection& restored)
+{
     if (!DatabaseSchema::hasSchema(restored))
         throw InvalidBackupFileException();
-    // The restored objects' text is run again on the live connection, outside
-    // the script's authorizer: a trigger or view there would be planted in
-    // the live database. Our schema has neither.
-    for (const SchemaObject& object : schemaObjects(restored, QStringLiteral("main"))) {
-        if (object.type != QLatin1String("table") && object.type != QLatin1String("index")) {
-            logger()->warn("The backup holds an object of the type {}", object.type);
-            throw InvalidBackupFileException();
-        }
-    }
-    int versionCode = 0;
     try {
-        versionCode = storedVersionCode(restored);
+        return storedVersionCode(restored);
     } catch (const std::runtime_error& failure) {
         logger()->warn("The backup holds no usable version: {}", failure.what());
         throw InvalidBackupFileException();
     }
-    if (versionCode > ApplicationState::versionCode())
-        throw DatabaseVersionException();
-    transaction.commit();
+}
+
+// Commits the restored database: the deferred references are checked here.
+void commitRestoredDatabase(DatabaseTransaction& transaction)
+{
+    try {
+        transaction.commit();
+    } catch (const DatabaseException& failure) {
+        if (isEnvironmentFailure(failure))
+            throw;
+        logger()->warn("The backup's references do not hold (result code {})", failure.resultCode());
+        throw InvalidBackupFileException();
+    }
+}
+
+// The engine's check of the file's structure: every page, every tree, the
+// free list. The cross-check of index entries against rows, which the full
+// integrity check adds and which costs a random read for every entry, is
+// not needed here: every index of this file was built by the engine from
+// its rows a moment ago (the script makes them after the rows).
+void checkStructure(DatabaseConnection& restored)
+{
+    DatabaseStatement check(restored, QStringLiteral("PRAGMA quick_check"));
+    if (!check.step() || check.columnText(0) != QLatin1String("ok"))
+        throw InvalidBackupFileException();
+}
+
+// Writes every page of the restored database over the live one, in one
+// write transaction of the engine: other connections see the old content
+// until it commits and the new content (and schema) after it, and a failure
+// or a crash before the commit leaves the old content whole.
+void copyDatabase(DatabaseConnection& source, DatabaseConnection& target)
+{
+    sqlite3_backup* copy = sqlite3_backup_init(target.handle(), "main", source.handle(), "main");
+    if (copy == nullptr)
+        throw SqlCipherDriver::failure(target.handle(), sqlite3_errcode(target.handle()));
+    const int stepCode = sqlite3_backup_step(copy, -1);
+    const int finishCode = sqlite3_backup_finish(copy);
+    if (stepCode != SQLITE_DONE)
+        throw SqlCipherDriver::failure(target.handle(), finishCode != SQLITE_OK ? finishCode : stepCode);
+    if (finishCode != SQLITE_OK)
+        throw SqlCipherDriver::failure(target.handle(), finishCode);
 }
 
 } // namespace
@@ -659,60 +648,89 @@ void DatabaseDAO::restore(const QString& path)
     DatabaseConnection& live = connection();
     requireNoTransaction(live, "A restore");
     DatabaseAdministrationLock lock;
+    TemporaryDatabaseFile::removeLeftovers(live.path(), TemporaryDatabaseFile::restorePurpose);
     const QString password = Configuration::backupPassword();
     Logging::addSecret(password);
 
     BackupFileReader reader(path, password);
-    const QString restoredPath = temporaryPathBeside(live.path(), QStringLiteral("restore"));
-    TemporaryDatabaseFiles restoredFiles(restoredPath);
-    // A key of its own, never stored: the new file holds the practice's
-    // records in the meantime and is removed afterwards.
-    const QByteArray restoredKey = Utilities::secureRandomBytes(32).toHex();
-    buildRestoredDatabase(reader, restoredPath, restoredKey);
-    replaceLiveDatabase(live, restoredPath, restoredKey);
+    TemporaryDatabaseFile restoredFile(live.path(), TemporaryDatabaseFile::restorePurpose);
+    {
+        // A key of its own, never stored: the new file holds the practice's
+        // records in the meantime and is removed afterwards.
+        SqlCipherDriver::Options options;
+        options.logStatements = false; // the statements carry the practice's records
+        DatabaseConnection restored(restoredFile.path(), Utilities::secureRandomBytes(32).toHex(),
+                                    SqlCipherDriver::OpenMode::NewFile, options);
+        prepareRestoredDatabase(restored);
+        {
+            DatabaseTransaction transaction(restored);
+            runBackupScript(reader, restored);
+            checkRestoredSchema(restored);
+            commitRestoredDatabase(transaction);
+        }
+        checkStructure(restored);
+        beforeCommit(Operation::Restore);
+        copyDatabase(restored, live);
+    }
     logger()->info("The database was restored from {}", path);
 }
 
-void DatabaseDAO::replaceLiveDatabase(DatabaseConnection& live, const QString& restoredPath,
-                                      const QByteArray& restoredKey)
+void DatabaseDAO::checkRestoredSchema(DatabaseConnection& restored)
 {
-    AttachedDatabase attached(live, restoredPath, restoredSchema, restoredKey);
-    DatabaseTransaction transaction(live);
-    // Tables are dropped and filled one by one; references are checked at
-    // the commit, over the whole new content.
-    live.execute(QStringLiteral("PRAGMA defer_foreign_keys = ON"));
+    int versionCode = restoredVersionCode(restored);
+    if (versionCode > ApplicationState::versionCode())
+        throw DatabaseVersionException();
 
-    const QList<SchemaObject> current = schemaObjects(live, QStringLiteral("main"));
-    for (auto object = current.crbegin(); object != current.crend(); ++object) {
-        if (object->type == QLatin1String("view") || object->type == QLatin1String("trigger"))
-            live.execute(QStringLiteral("DROP %1 main.%2").arg(object->type.toUpper(), quoted(object->name)));
+    // Our schema at the version that the backup claims: the schema resource,
+    // raised by the version scripts when the backup is newer than it. A
+    // backup older than the resource is raised to the resource's version by
+    // the same scripts first, as the upgrade after the restore would.
+    DatabaseConnection reference(QStringLiteral(":memory:"), Utilities::secureRandomBytes(32).toHex(),
+                                 SqlCipherDriver::OpenMode::NewFile);
+    DatabaseTransaction referenceTransaction(reference);
+    reference.executeScript(DatabaseSchema::schemaScript());
+    const int schemaVersion = storedVersionCode(reference);
+    try {
+        if (versionCode > schemaVersion)
+            runVersionScripts(reference, schemaVersion, versionCode);
+        else if (versionCode < schemaVersion)
+            runVersionScripts(restored, versionCode, schemaVersion);
+    } catch (const DatabaseException& failure) {
+        if (isEnvironmentFailure(failure))
+            throw;
+        logger()->warn("The version scripts do not run on the backup (result code {})", failure.resultCode());
+        throw InvalidBackupFileException();
     }
-    for (auto object = current.crbegin(); object != current.crend(); ++object) {
-        if (object->type == QLatin1String("table"))
-            live.execute(QStringLiteral("DROP TABLE main.%1").arg(quoted(object->name)));
-    }
-    if (hasSequenceTable(live, QStringLiteral("main")))
-        live.execute(QStringLiteral("DELETE FROM main.sqlite_sequence"));
 
-    const QList<SchemaObject> restored = schemaObjects(live, restoredSchema);
-    for (const SchemaObject& object : restored) {
-        if (object.type != QLatin1String("table"))
-            continue;
-        // Unqualified, as stored: made in the main database.
-        live.execute(object.sql);
-        live.execute(
-            QStringLiteral("INSERT INTO main.%1 SELECT * FROM %2.%1").arg(quoted(object.name), restoredSchema));
+    const QStringList differences = SchemaShape::of(reference).differences(SchemaShape::of(restored));
+    if (!differences.isEmpty()) {
+        logger()->warn("The backup's schema is not ours at version {}: {}", versionCode,
+                       differences.join(QStringLiteral("; ")).toStdString());
+        throw InvalidBackupFileException();
     }
-    if (hasSequenceTable(live, restoredSchema)) {
-        live.execute(
-            QStringLiteral("INSERT INTO main.sqlite_sequence SELECT * FROM %1.sqlite_sequence").arg(restoredSchema));
+}
+
+void DatabaseDAO::runVersionScripts(DatabaseConnection& database, int fromVersion, int toVersion)
+{
+    for (auto entry = m_versionScriptsMap.upperBound(fromVersion);
+         entry != m_versionScriptsMap.cend() && entry.key() <= toVersion; ++entry) {
+        QTextStream reader(readVersionScript(entry.value()));
+        ScriptRunner runner(database, false, true);
+        runner.setLogWriter(nullptr);
+        runner.runScript(reader);
+        DatabaseStatement version(database, QStringLiteral("UPDATE application_information SET version_code = ?1"));
+        version.bindInt64(1, entry.key());
+        version.execute();
     }
-    for (const SchemaObject& object : restored) {
-        if (object.type == QLatin1String("index"))
-            live.execute(object.sql);
-    }
-    beforeCommit(Operation::Restore);
-    transaction.commit();
+}
+
+QByteArray DatabaseDAO::readVersionScript(const QString& name) const
+{
+    Resources::initialize();
+    QFile file(m_scriptLocation + name);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw IOException(QStringLiteral("The upgrade script %1 cannot be read: %2").arg(name, file.errorString()));
+    return file.readAll();
 }
 
 void DatabaseDAO::upgrade(int versionCode, const QString& versionName)
@@ -728,15 +746,9 @@ void DatabaseDAO::upgrade(int versionCode, const QString& versionName)
     if (versionCode < storedVersion)
         throw DatabaseVersionException();
 
-    Resources::initialize();
     for (auto entry = m_versionScriptsMap.upperBound(storedVersion);
          entry != m_versionScriptsMap.cend() && entry.key() <= versionCode; ++entry) {
-        QFile file(m_scriptLocation + entry.value());
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-            throw IOException(QStringLiteral("The upgrade script %1 cannot be read: %2")
-                                  .arg(entry.value(), file.errorString()));
-        QString text = QString::fromUtf8(file.readAll());
-        file.close();
+        QString text = QString::fromUtf8(readVersionScript(entry.value()));
         QTextStream reader(&text, QIODevice::ReadOnly);
 
         // The script and the version it reaches are stored together: a later
@@ -782,15 +794,9 @@ void DatabaseDAO::backupCopy(const QString& path)
 {
     DatabaseConnection& database = connection();
     requireNoTransaction(database, "The copy of the database");
-    const QString temporaryPath = temporaryPathBeside(path, QStringLiteral("new"));
-    TemporaryDatabaseFiles temporaryFiles(temporaryPath);
-    {
-        // The engine takes an empty file for a new database.
-        QFile empty(temporaryPath);
-        if (!empty.open(QIODevice::WriteOnly))
-            throw IOException(
-                QStringLiteral("The copy %1 cannot be created: %2").arg(temporaryPath, empty.errorString()));
-    }
+    // Made empty: the engine takes an empty file for a new database.
+    TemporaryDatabaseFile temporaryFile(path, QStringLiteral("new"));
+    const QString& temporaryPath = temporaryFile.path();
     {
         // Without a key of its own the copy takes the database's key.
         AttachedDatabase attached(database, temporaryPath, copySchema, std::nullopt);
@@ -803,7 +809,7 @@ void DatabaseDAO::backupCopy(const QString& path)
     if (std::rename(QFile::encodeName(temporaryPath).constData(), QFile::encodeName(path).constData()) != 0)
         throw IOException(QStringLiteral("The copy cannot be moved to %1: %2")
                               .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
-    temporaryFiles.keep();
+    temporaryFile.keep();
     logger()->info("The database was copied to {}", path);
 }
 
