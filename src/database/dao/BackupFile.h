@@ -30,7 +30,9 @@
 // or a cut-off end all fail the same check.
 //
 // Neither class logs the password or the script; both may be used on any
-// thread, one object by one thread at a time.
+// thread, one object by one thread at a time. The writer compresses and
+// encrypts on a thread of its own, which it ends before commit() returns
+// and in its destructor.
 
 // A file that is not a readable backup: not in this format, damaged,
 // truncated, or written under another backup password.
@@ -67,7 +69,10 @@ public:
     BackupFileWriter(const BackupFileWriter&) = delete;
     BackupFileWriter& operator=(const BackupFileWriter&) = delete;
 
-    // Appends script text. Throws IOException or Utilities::CryptoFailure.
+    // Appends script text; returns once the text is queued (a few pieces
+    // wait at most). Throws IOException (a full disk is named as such) or
+    // Utilities::CryptoFailure, also for a failure while an earlier piece
+    // was written.
     void write(const QByteArray& scriptText);
     // Ends the compressed stream, writes the tag and renames the file into
     // place, replacing an older file of the name. Throws IOException (the
@@ -76,8 +81,10 @@ public:
 
 private:
     struct State;
+    void compressPieces() noexcept;
+    void stopWorker(bool abandon);
     void writeCompressed(int flush);
-    void writeEncrypted(const unsigned char* data, size_t size);
+    void writeAll(const char* data, qint64 size);
 
     QSaveFile m_file;
     std::unique_ptr<State> m_state;

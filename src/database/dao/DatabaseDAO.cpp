@@ -12,6 +12,7 @@
 #include "database/TemporaryDatabaseFile.h"
 #include "database/SpringConfiguration.h"
 #include "database/dao/ApplicationInformationDAO.h"
+#include "database/dao/BackupScriptRunner.h"
 #include "exception/IOException.h"
 #include "utility/Configuration.h"
 #include "utility/Logging.h"
@@ -259,107 +260,6 @@ void writeBackupScript(DatabaseConnection& connection, BackupFileWriter& writer)
 
 // ---- running a backup script --------------------------------------------------------
 
-// Cuts script text, arriving in pieces, into whole statements: a semicolon
-// ends one only outside quotes and comments, and only where the engine
-// agrees that the statement is complete (a trigger's body holds semicolons).
-class StatementSplitter {
-public:
-    explicit StatementSplitter(std::function<void(const QByteArray&)> statementSink)
-        : m_sink(std::move(statementSink))
-    {
-    }
-
-    void add(const char* data, qsizetype size)
-    {
-        m_pending.append(data, size);
-        qsizetype start = 0;
-        for (qsizetype index = m_scanned; index < m_pending.size(); ++index) {
-            char character = m_pending.at(index);
-            switch (m_state) {
-            case State::Code:
-                if (character == '\'')
-                    m_state = State::SingleQuote;
-                else if (character == '"')
-                    m_state = State::DoubleQuote;
-                else if (character == '`')
-                    m_state = State::Backtick;
-                else if (character == '[')
-                    m_state = State::Bracket;
-                else if (character == '-' && m_previous == '-')
-                    m_state = State::LineComment;
-                else if (character == '*' && m_previous == '/') {
-                    m_state = State::BlockComment;
-                    character = 0; // "/*/" does not end the comment it opens
-                } else if (character == ';') {
-                    const QByteArray statement = m_pending.mid(start, index + 1 - start);
-                    if (sqlite3_complete(statement.constData()) != 0) {
-                        m_sink(statement);
-                        start = index + 1;
-                    }
-                }
-                break;
-            case State::SingleQuote:
-                if (character == '\'')
-                    m_state = State::Code;
-                break;
-            case State::DoubleQuote:
-                if (character == '"')
-                    m_state = State::Code;
-                break;
-            case State::Backtick:
-                if (character == '`')
-                    m_state = State::Code;
-                break;
-            case State::Bracket:
-                if (character == ']')
-                    m_state = State::Code;
-                break;
-            case State::LineComment:
-                if (character == '\n')
-                    m_state = State::Code;
-                break;
-            case State::BlockComment:
-                if (character == '/' && m_previous == '*') {
-                    m_state = State::Code;
-                    character = 0;
-                }
-                break;
-            }
-            m_previous = character;
-        }
-        m_pending.remove(0, start);
-        m_scanned = m_pending.size();
-    }
-
-    // Whether nothing but blanks and comments is left over.
-    bool finish() const { return m_pending.trimmed().isEmpty() || onlyComments(); }
-
-private:
-    enum class State { Code, SingleQuote, DoubleQuote, Backtick, Bracket, LineComment, BlockComment };
-
-    bool onlyComments() const
-    {
-        sqlite3* handle = nullptr;
-        if (sqlite3_open_v2(":memory:", &handle, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-            sqlite3_close(handle);
-            return false;
-        }
-        sqlite3_stmt* statement = nullptr;
-        const int resultCode = sqlite3_prepare_v2(handle, m_pending.constData(), static_cast<int>(m_pending.size()),
-                                                  &statement, nullptr);
-        const bool empty = resultCode == SQLITE_OK && statement == nullptr;
-        sqlite3_finalize(statement);
-        sqlite3_close(handle);
-        return empty;
-    }
-
-    std::function<void(const QByteArray&)> m_sink;
-    QByteArray m_pending;
-    qsizetype m_scanned = 0;
-    State m_state = State::Code;
-    char m_previous = 0;
-};
-
 // Failures of the engine itself (disk, memory, locks) say nothing about the
 // file; any other failure of its script means the file cannot be restored.
 bool isEnvironmentFailure(const DatabaseException& failure)
@@ -376,33 +276,6 @@ bool isEnvironmentFailure(const DatabaseException& failure)
         return true;
     default:
         return false;
-    }
-}
-
-// The statements of a backup script: their text holds patient data, so it
-// reaches neither a failure nor the log.
-void executeScriptStatement(sqlite3* handle, const QByteArray& text)
-{
-    const char* next = text.constData();
-    const char* end = next + text.size();
-    const QString description = QStringLiteral("(a statement of the backup script)");
-    while (next < end) {
-        sqlite3_stmt* statement = nullptr;
-        const char* tail = nullptr;
-        int resultCode = sqlite3_prepare_v2(handle, next, static_cast<int>(end - next), &statement, &tail);
-        if (resultCode != SQLITE_OK)
-            throw SqlCipherDriver::failure(handle, resultCode, description);
-        next = tail;
-        if (statement == nullptr)
-            continue;
-        while ((resultCode = sqlite3_step(statement)) == SQLITE_ROW) {
-        }
-        if (resultCode != SQLITE_DONE) {
-            DatabaseException failure = SqlCipherDriver::failure(handle, resultCode, description);
-            sqlite3_finalize(statement);
-            throw failure;
-        }
-        sqlite3_finalize(statement);
     }
 }
 
@@ -507,10 +380,9 @@ void runBackupScript(BackupFileReader& reader, DatabaseConnection& restored)
     restored.execute(QStringLiteral("PRAGMA defer_foreign_keys = ON"));
     try {
         ScriptAuthorization authorization(restored.handle());
-        StatementSplitter splitter(
-            [&restored](const QByteArray& statement) { executeScriptStatement(restored.handle(), statement); });
-        reader.readScript([&splitter](const char* data, qsizetype size) { splitter.add(data, size); });
-        if (!splitter.finish())
+        BackupScriptRunner runner(restored.handle());
+        reader.readScript([&runner](const char* data, qsizetype size) { runner.add(data, size); });
+        if (!runner.finish())
             throw InvalidBackupFileException();
     } catch (const DatabaseException& failure) {
         if (isEnvironmentFailure(failure))
