@@ -6,14 +6,14 @@
 // on the test thread's connection, and the error a call raised.
 
 #include "bean/ApplicationState.h"
+#include "database/dao/DataAccessObject.h"
 #include "database/DatabaseConnection.h"
 #include "database/DatabaseStatement.h"
-#include "database/SpringConfiguration.h"
-#include "database/dao/DataAccessObject.h"
 #include "database/query/QueryExecution.h"
+#include "database/SpringConfiguration.h"
+#include "enumeration/ApplicationUtilities.h"
 #include "enumeration/ErrorCode.h"
 #include "exception/ValidationException.h"
-#include "utility/ApplicationUtilities.h"
 
 #include <QStringList>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "bean/ApplicationState.h"
 #include "enumeration/TextConstant.h"
-#include "utility/ApplicationUtilitiesStartup.h"
+#include "operation/ApplicationUtilitiesStartup.h"
 #include "utility/Logging.h"
 #include "utility/Preferences.h"
 

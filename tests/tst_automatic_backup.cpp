@@ -1,9 +1,9 @@
+#include "database/dao/DatabaseDAO.h"
 #include "database/DatabaseConnection.h"
 #include "database/DatabaseStatement.h"
-#include "database/SpringConfiguration.h"
-#include "database/dao/DatabaseDAO.h"
 #include "database/model/Settings.h"
-#include "utility/AutomaticBackup.h"
+#include "database/SpringConfiguration.h"
+#include "operation/AutomaticBackup.h"
 #include "utility/Logging.h"
 
 #include <QDir>

@@ -12,15 +12,20 @@
 #include "exception/IOException.h"
 #include "utility/Configuration.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -264,6 +269,35 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// The child process of the full-disk case: it writes a backup of
+// incompressible bytes, far larger than the room it has, into the folder
+// and prints the failure's text.
+const char* const fullDiskFolderVariable = "CLINIVERON_FULL_DISK_FOLDER";
+const char* const fileSizeLimitVariable = "CLINIVERON_FILE_SIZE_LIMIT";
+
+int writeBackupIntoFullFolder(const QString& folder)
+{
+    if (qEnvironmentVariableIsSet(fileSizeLimitVariable)) {
+        // Past the limit a write fails with EFBIG instead of killing the process.
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlim_t limit = qEnvironmentVariable(fileSizeLimitVariable).toULongLong();
+        const rlimit size{limit, limit};
+        if (setrlimit(RLIMIT_FSIZE, &size) != 0)
+            return 2;
+    }
+    try {
+        BackupFileWriter writer(folder + QStringLiteral("/full.cvbackup"), QStringLiteral("AnyPasswordWillDo"));
+        const QByteArray piece = randomBytes(1 << 20);
+        for (int index = 0; index < 8; ++index)
+            writer.write(piece);
+        writer.commit();
+    } catch (const IOException& failure) {
+        std::fputs(failure.what(), stdout);
+        return 3;
+    }
+    return 0;
 }
 
 } // namespace
@@ -661,6 +695,40 @@ private slots:
         QCOMPARE(snapshot(connection()), original);
     }
 
+    // A disk that fills while the backup is written: the failure says so,
+    // and no part of the file stays behind.
+    void aFullDiskIsNamed()
+    {
+        const QString folder = path(QStringLiteral("small"));
+        QVERIFY(QDir().mkpath(folder));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(fullDiskFolderVariable), folder);
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        QString expected;
+        // A tiny filesystem of its own, in a private mount namespace, where
+        // the system allows one; else a limit of the file's size.
+        if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-rm"), QStringLiteral("true")}) == 0) {
+            child.start(QStringLiteral("unshare"),
+                        {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
+                         QStringLiteral("mount -t tmpfs -o size=512k none \"$1\" && exec \"$2\""),
+                         QStringLiteral("sh"), folder, QCoreApplication::applicationFilePath()});
+            expected = QStringLiteral("No space left on device");
+        } else {
+            environment.insert(QString::fromLatin1(fileSizeLimitVariable), QStringLiteral("524288"));
+            child.setProcessEnvironment(environment);
+            child.start(QCoreApplication::applicationFilePath(), {});
+            expected = QStringLiteral("File too large");
+        }
+        QVERIFY(child.waitForFinished(60000));
+        if (child.exitCode() == 2)
+            QSKIP("Neither a private tmpfs nor a file size limit can be set up here");
+        const QString output = QString::fromUtf8(child.readAllStandardOutput());
+        QCOMPARE(child.exitCode(), 3);
+        QVERIFY2(output.contains(QStringLiteral("cannot be written")) && output.contains(expected), qPrintable(output));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{});
+    }
+
     void aBackupIntoAFolderThatCannotTakeItFails()
     {
         QVERIFY_THROWS_EXCEPTION(IOException, m_dao->backup(path(QStringLiteral("missing/folder/x.cvbackup"))));
@@ -861,5 +929,13 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBackup)
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsSet(fullDiskFolderVariable))
+        return writeBackupIntoFullFolder(qEnvironmentVariable(fullDiskFolderVariable));
+    QCoreApplication application(argc, argv);
+    TestBackup test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_backup.moc"

@@ -2,7 +2,7 @@
 
 #include "database/dao/ComplaintDAO.h"
 #include "database/dao/PatientVisitDAO.h"
-#include "utility/UtilitiesProperty.h"
+#include "database/serialization/UtilitiesProperty.h"
 
 #include <QRegularExpression>
 #include <QTest>

@@ -1,15 +1,15 @@
 #include "bean/ApplicationState.h"
-#include "database/DatabaseConnection.h"
-#include "database/DatabaseException.h"
-#include "database/DatabaseStatement.h"
-#include "database/SpringConfiguration.h"
 #include "database/dao/ApplicationInformationDAO.h"
 #include "database/dao/PresetDAO.h"
 #include "database/dao/SettingsDAO.h"
 #include "database/dao/TemplateDAO.h"
+#include "database/DatabaseConnection.h"
+#include "database/DatabaseException.h"
+#include "database/DatabaseStatement.h"
+#include "database/SpringConfiguration.h"
+#include "enumeration/ApplicationUtilities.h"
 #include "enumeration/ErrorCode.h"
 #include "exception/ValidationException.h"
-#include "utility/ApplicationUtilities.h"
 
 #include <QSet>
 #include <QTemporaryDir>

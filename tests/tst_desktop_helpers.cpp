@@ -1,5 +1,5 @@
+#include "operation/UtilitiesDesktop.h"
 #include "utility/Logging.h"
-#include "utility/UtilitiesDesktop.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

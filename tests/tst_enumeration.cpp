@@ -1,8 +1,8 @@
 #include "bean/ApplicationState.h"
+#include "enumeration/ApplicationUtilities.h"
 #include "enumeration/ErrorCode.h"
 #include "enumeration/Gender.h"
 #include "enumeration/TextKey.h"
-#include "utility/ApplicationUtilities.h"
 
 #include <QTest>
 

@@ -1,3 +1,4 @@
+#include "enumeration/BodyMassIndex.h"
 #include "utility/Logging.h"
 #include "utility/UtilitiesGeneral.h"
 

@@ -1,5 +1,5 @@
 #include "exception/ValidationException.h"
-#include "utility/InputMask.h"
+#include "operation/InputMask.h"
 
 #include <QRegularExpression>
 #include <QTest>

@@ -1,11 +1,11 @@
-#include "bean/CrashReport.h"
-#include "bean/Payload.h"
 #include "database/model/ApplicationInformation.h"
 #include "database/model/PatientFile.h"
+#include "database/serialization/JsonCodec.h"
+#include "database/serialization/JsonReader.h"
 #include "report/PatientsReport.h"
-#include "utility/JsonCodec.h"
-#include "utility/JsonReader.h"
 #include "utility/Utilities.h"
+#include "webservice/CrashReport.h"
+#include "webservice/Payload.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,9 +1,9 @@
 #include "bean/ApplicationState.h"
 #include "bean/Text.h"
 #include "database/model/Settings.h"
+#include "enumeration/ApplicationUtilities.h"
 #include "enumeration/Language.h"
-#include "utility/ApplicationUtilities.h"
-#include "utility/LanguageSwitch.h"
+#include "operation/LanguageSwitch.h"
 #include "utility/Utilities.h"
 
 #include <QGuiApplication>

@@ -1,17 +1,17 @@
 #include "bean/ApplicationState.h"
-#include "bean/Payload.h"
-#include "database/DatabaseConnection.h"
-#include "database/DatabaseStatement.h"
-#include "database/SpringConfiguration.h"
 #include "database/dao/PresetDAO.h"
 #include "database/dao/SettingsDAO.h"
 #include "database/dao/TemplateDAO.h"
+#include "database/DatabaseConnection.h"
+#include "database/DatabaseStatement.h"
 #include "database/model/Preset.h"
 #include "database/model/Settings.h"
 #include "database/model/Template.h"
-#include "utility/ApplicationUtilitiesLoading.h"
+#include "database/SpringConfiguration.h"
+#include "operation/ApplicationUtilitiesLoading.h"
 #include "webservice/client/ApplicationUtilitiesWebService.h"
 #include "webservice/client/WebServiceClient.h"
+#include "webservice/Payload.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "bean/ApplicationState.h"
+#include "database/model/ApplicationUtilitiesDate.h"
 #include "database/model/Settings.h"
-#include "utility/ApplicationUtilitiesDate.h"
 #include "utility/Utilities.h"
 
 #include <QLocale>

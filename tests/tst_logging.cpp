@@ -1,6 +1,6 @@
-#include "bean/CrashReport.h"
+#include "operation/SendingToServerAppender.h"
 #include "utility/Logging.h"
-#include "utility/SendingToServerAppender.h"
+#include "webservice/CrashReport.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
-#include "bean/LoginDetails.h"
-#include "utility/ApplicationUtilitiesLoginDetails.h"
+#include "database/serialization/UtilitiesProperty.h"
+#include "operation/ApplicationUtilitiesLoginDetails.h"
+#include "operation/LoginDetails.h"
+#include "operation/SendingToServerAppender.h"
 #include "utility/Configuration.h"
 #include "utility/Logging.h"
-#include "utility/SendingToServerAppender.h"
 #include "utility/UtilitiesCrypto.h"
-#include "utility/UtilitiesProperty.h"
 
 #include <QDir>
 #include <QFile>

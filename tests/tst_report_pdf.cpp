@@ -1,10 +1,10 @@
-#include "ReportFixture.h"
+#include "operation/ReportUtilities.h"
 #include "report/FilledReport.h"
 #include "report/PatientProfileReport.h"
-#include "report/PatientVisitReport.h"
 #include "report/PatientsReport.h"
+#include "report/PatientVisitReport.h"
 #include "report/ReportData.h"
-#include "utility/ReportUtilities.h"
+#include "ReportFixture.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
+#include "operation/ReportUtilities.h"
 #include "report/ReportArchive.h"
 #include "report/ReportException.h"
-#include "utility/ReportUtilities.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -2,7 +2,7 @@
 #include "database/DatabaseException.h"
 #include "database/DatabaseStatement.h"
 #include "database/DatabaseTransaction.h"
-#include "utility/ScriptRunner.h"
+#include "database/ScriptRunner.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,20 +1,20 @@
 #include "MainComputerStandIn.h"
 
 #include "bean/ApplicationState.h"
-#include "bean/Payload.h"
-#include "database/SpringConfiguration.h"
 #include "database/dao/DataAccessObject.h"
 #include "database/dao/SettingsDAO.h"
+#include "database/SpringConfiguration.h"
 #include "enumeration/ErrorCode.h"
 #include "enumeration/Group.h"
 #include "enumeration/Privilege.h"
+#include "operation/ReportUtilities.h"
 #include "report/FilledReport.h"
-#include "utility/ReportUtilities.h"
 #include "utility/UtilitiesCrypto.h"
 #include "webservice/client/RestClient.h"
 #include "webservice/client/ServiceFailure.h"
 #include "webservice/client/WebServiceClient.h"
 #include "webservice/client/WebServiceException.h"
+#include "webservice/Payload.h"
 
 #include <QDate>
 #include <QDir>

@@ -1,7 +1,8 @@
 #include "bean/ApplicationState.h"
 #include "bean/Text.h"
+#include "enumeration/ApplicationUtilities.h"
 #include "enumeration/TextKey.h"
-#include "utility/ApplicationUtilities.h"
+#include "operation/ApplicationUtilitiesText.h"
 #include "utility/UTF8Control.h"
 
 #include <QLocale>

@@ -1,7 +1,8 @@
 #include "bean/ApplicationState.h"
+#include "enumeration/ApplicationUtilities.h"
 #include "enumeration/Gender.h"
 #include "enumeration/TextKey.h"
-#include "utility/ApplicationUtilities.h"
+#include "operation/ApplicationUtilitiesText.h"
 #include "utility/UTF8Control.h"
 
 #include <QFile>

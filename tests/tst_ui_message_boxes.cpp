@@ -1,11 +1,12 @@
 #include "bean/ApplicationState.h"
 #include "bean/Text.h"
 #include "database/model/Settings.h"
+#include "enumeration/ApplicationUtilities.h"
 #include "enumeration/TextKey.h"
+#include "operation/ApplicationUtilitiesText.h"
 #include "userinterface/component/QtUserInteraction.h"
 #include "userinterface/component/RecordingUserInteraction.h"
 #include "userinterface/component/UtilitiesMessages.h"
-#include "utility/ApplicationUtilities.h"
 #include "utility/TextBundle.h"
 
 #include <QApplication>

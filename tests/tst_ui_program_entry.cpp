@@ -5,12 +5,12 @@
 #include "database/model/Preset.h"
 #include "database/model/Settings.h"
 #include "enumeration/TextConstant.h"
-#include "userinterface/ProgramStart.h"
+#include "operation/ApplicationUtilitiesStartup.h"
+#include "operation/UtilitiesDesktop.h"
 #include "userinterface/component/RecordingUserInteraction.h"
-#include "utility/ApplicationUtilitiesStartup.h"
+#include "userinterface/ProgramStart.h"
 #include "utility/Logging.h"
 #include "utility/Preferences.h"
-#include "utility/UtilitiesDesktop.h"
 
 #include <QApplication>
 #include <QCryptographicHash>

@@ -1,10 +1,10 @@
-#include "ReportFixture.h"
-#include "report/PatientVisitReport.h"
+#include "operation/ReportUtilities.h"
 #include "report/PatientsReport.h"
+#include "report/PatientVisitReport.h"
 #include "report/ReportException.h"
+#include "ReportFixture.h"
 #include "userinterface/component/RecordingUserInteraction.h"
 #include "userinterface/component/ReportPrinting.h"
-#include "utility/ReportUtilities.h"
 
 #include <QFile>
 #include <QFileInfo>

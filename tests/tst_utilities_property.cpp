@@ -1,4 +1,3 @@
-#include "bean/LoginDetails.h"
 #include "database/model/InvestigationFile.h"
 #include "database/model/Patient.h"
 #include "database/model/PatientFile.h"
@@ -7,7 +6,8 @@
 #include "database/model/Settings.h"
 #include "database/search/MedicationSearch.h"
 #include "database/search/PatientSearch.h"
-#include "utility/UtilitiesProperty.h"
+#include "database/serialization/UtilitiesProperty.h"
+#include "operation/LoginDetails.h"
 
 #include <QTest>
 

@@ -4,7 +4,7 @@
 #include "database/model/PatientVisit.h"
 #include "database/model/Settings.h"
 #include "database/search/PresetSearch.h"
-#include "utility/UtilitiesReflection.h"
+#include "database/serialization/UtilitiesReflection.h"
 
 #include <QTest>
 

@@ -1,5 +1,4 @@
 #include "bean/ApplicationState.h"
-#include "bean/Payload.h"
 #include "database/model/Investigation.h"
 #include "database/model/Patient.h"
 #include "database/model/PatientVisit.h"
@@ -7,7 +6,7 @@
 #include "database/model/Settings.h"
 #include "database/model/SystemUser.h"
 #include "database/model/Template.h"
-#include "utility/JsonCodec.h"
+#include "database/serialization/JsonCodec.h"
 #include "utility/Logging.h"
 #include "utility/Preferences.h"
 #include "webservice/client/ApplicationUtilitiesWebService.h"
@@ -15,6 +14,7 @@
 #include "webservice/client/ServiceFailure.h"
 #include "webservice/client/WebServiceClient.h"
 #include "webservice/client/WebServiceException.h"
+#include "webservice/Payload.h"
 
 #include <QElapsedTimer>
 #include <QHash>

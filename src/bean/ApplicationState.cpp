@@ -1,12 +1,12 @@
 #include "bean/ApplicationState.h"
 
 #include "enumeration/SoftwarePackage.h"
+#include "utility/ProgramEnvironment.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
-#include <atomic>
 #include <mutex>
 #include <stdexcept>
 #include <utility>
@@ -74,12 +74,6 @@ CLINIVERON_STATE_MEMBER(std::optional<QString>, connectionURL)
 
 #undef CLINIVERON_STATE_MEMBER
 
-std::atomic<bool>& standaloneModeMember()
-{
-    static std::atomic<bool> held{true};
-    return held;
-}
-
 // The folder of the running executable. QCoreApplication knows it once an
 // application object exists; before that the kernel's link to the
 // executable gives the same folder.
@@ -134,24 +128,39 @@ CLINIVERON_STATE_ACCESSORS(std::optional<QString>, const std::optional<QString>&
 
 #undef CLINIVERON_STATE_ACCESSORS
 
+std::shared_ptr<const TextBundle> ApplicationState::defaultTextBundle()
+{
+    return ProgramEnvironment::defaultTextBundle();
+}
+
+std::shared_ptr<const TextBundle> ApplicationState::textBundle()
+{
+    return ProgramEnvironment::textBundle();
+}
+
+void ApplicationState::textBundle(std::shared_ptr<const TextBundle> bundle)
+{
+    ProgramEnvironment::textBundle(std::move(bundle));
+}
+
 bool ApplicationState::standaloneMode()
 {
-    return standaloneModeMember().load();
+    return ProgramEnvironment::standaloneMode();
 }
 
 void ApplicationState::standaloneMode(bool value)
 {
-    standaloneModeMember().store(value);
+    ProgramEnvironment::standaloneMode(value);
 }
 
 bool ApplicationState::developmentStage()
 {
-    return false;
+    return ProgramEnvironment::developmentStage();
 }
 
 SoftwarePackage ApplicationState::softwarePackage()
 {
-    return SoftwarePackage::CLINIVERON;
+    return runningSoftwarePackage();
 }
 
 QString ApplicationState::versionName()

@@ -31,12 +31,12 @@ class ApplicationState {
 public:
     ApplicationState() = delete;
 
-    // Texts (ApplicationStateText.cpp).
+    // Texts, held by ProgramEnvironment.
     static std::shared_ptr<const TextBundle> defaultTextBundle(); // English; read once, never replaced
     static std::shared_ptr<const TextBundle> textBundle();        // none until the first load
     static void textBundle(std::shared_ptr<const TextBundle> bundle);
 
-    // Mode and build.
+    // Mode and build; the mode and the stage are held by ProgramEnvironment.
     static bool standaloneMode(); // true on the main computer
     static void standaloneMode(bool value);
     static bool developmentStage();

@@ -1,7 +1,7 @@
 #include "bean/Text.h"
 
+#include "enumeration/ApplicationUtilities.h"
 #include "enumeration/TextKey.h"
-#include "utility/ApplicationUtilities.h"
 
 // std::optional's default constructor is constexpr, so every field is none
 // from the start of the process, before any other static initialiser runs.

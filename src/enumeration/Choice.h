@@ -1,6 +1,6 @@
 #pragma once
 
-#include "enumeration/EnumSupport.h"
+#include "utility/EnumSupport.h"
 
 // The answer to a confirmation question: OK when the user confirmed, CANCEL
 // for every other answer.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "enumeration/EnumSupport.h"
 #include "enumeration/TextKey.h"
+#include "utility/EnumSupport.h"
 
 // X(constant, number, text key or none). The numbers travel in the
 // "Error-Code" header between computers and must never change.

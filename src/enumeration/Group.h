@@ -1,8 +1,8 @@
 #pragma once
 
-#include "enumeration/EnumSupport.h"
+#include "enumeration/ApplicationUtilities.h"
 #include "enumeration/TextKey.h"
-#include "utility/ApplicationUtilities.h"
+#include "utility/EnumSupport.h"
 
 #include <QtGlobal>
 

@@ -1,7 +1,7 @@
 #include "enumeration/Icon.h"
 
-#include "bean/ApplicationState.h"
 #include "enumeration/SoftwarePackage.h"
+#include "utility/ProgramEnvironment.h"
 
 #include <QGuiApplication>
 #include <QMutex>
@@ -34,9 +34,9 @@ const IconTable* makeIcons()
     for (std::size_t ordinal = 0; ordinal < std::size(fileNames); ++ordinal) {
         const Icon icon = static_cast<Icon>(ordinal);
         const QString fileName = icon == Icon::APPLICATION
-            ? IconLoading::applicationFileName(ApplicationState::developmentStage(),
-                                               ApplicationState::standaloneMode(),
-                                               iconFileName(ApplicationState::softwarePackage()))
+            ? IconLoading::applicationFileName(ProgramEnvironment::developmentStage(),
+                                               ProgramEnvironment::standaloneMode(),
+                                               iconFileName(runningSoftwarePackage()))
             : QString::fromLatin1(fileNames[ordinal]);
         table->icons[ordinal] = IconLoading::load(IconLoading::iconPath(fileName));
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "enumeration/EnumSupport.h"
+#include "utility/EnumSupport.h"
 
 #include <QIcon>
 #include <QString>

@@ -4,9 +4,9 @@
 // hold) and the text key of its label (what users see). The label is looked
 // up anew on every call, so it follows the current language.
 
-#include "enumeration/EnumSupport.h"
+#include "enumeration/ApplicationUtilities.h"
 #include "enumeration/TextKey.h"
-#include "utility/ApplicationUtilities.h"
+#include "utility/EnumSupport.h"
 
 #include <type_traits>
 

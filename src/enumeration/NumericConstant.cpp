@@ -1,6 +1,6 @@
 #include "enumeration/NumericConstant.h"
 
-#include "bean/ApplicationState.h"
+#include "utility/ProgramEnvironment.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ struct FeedbackThresholds {
 
 const FeedbackThresholds& feedbackThresholds()
 {
-    static const FeedbackThresholds thresholds = ApplicationState::developmentStage()
+    static const FeedbackThresholds thresholds = ProgramEnvironment::developmentStage()
         ? FeedbackThresholds{3, Q_INT64_C(3600000)}
         : FeedbackThresholds{18, Q_INT64_C(777600000)};
     return thresholds;

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "enumeration/EnumSupport.h"
+#include "enumeration/ApplicationUtilities.h"
 #include "enumeration/TextKey.h"
-#include "utility/ApplicationUtilities.h"
+#include "utility/EnumSupport.h"
 
 // Options that pick lists add beside their presets. Unlike the labelled
 // enumerations the value itself is the text in the current language, so it

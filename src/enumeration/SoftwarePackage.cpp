@@ -47,6 +47,11 @@ std::optional<QString> optionalText(const char* text)
 
 } // namespace
 
+SoftwarePackage runningSoftwarePackage()
+{
+    return SoftwarePackage::CLINIVERON;
+}
+
 QString title(SoftwarePackage package)
 {
     return QString::fromUtf8(entry(package).title);

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "enumeration/EnumSupport.h"
+#include "utility/EnumSupport.h"
 
 #include <QString>
 
 #include <optional>
 
 // The software products the program knows. CLINIVERON is the running one
-// (ApplicationState::softwarePackage()). The picture is kept as the file name
+// (runningSoftwarePackage(), which ApplicationState::softwarePackage() gives). The picture is kept as the file name
 // of its image in the resource folder "pictures"; whoever shows it loads it.
 enum class SoftwarePackage : int { CLINIVERON, TERALUNE };
 
@@ -16,6 +16,8 @@ struct EnumTraits<SoftwarePackage> {
     static constexpr std::string_view qualifiedName = "enumeration.SoftwarePackage";
     static constexpr std::array names = {std::string_view("CLINIVERON"), std::string_view("TERALUNE")};
 };
+
+SoftwarePackage runningSoftwarePackage();
 
 // The product's name as shown to the user.
 QString title(SoftwarePackage package);

@@ -1,6 +1,5 @@
 #include "enumeration/TextConstant.h"
 
-#include "bean/ApplicationState.h"
 #include "enumeration/SoftwarePackage.h"
 
 // The maker's site is a setting of the build; define this to override the placeholder.
@@ -12,6 +11,6 @@ const QString TextConstant::FEEDBACK_URL = QStringLiteral(CLINIVERON_FEEDBACK_UR
 
 QString TextConstant::APPLICATION_NAME()
 {
-    static const QString name = title(ApplicationState::softwarePackage());
+    static const QString name = title(runningSoftwarePackage());
     return name;
 }

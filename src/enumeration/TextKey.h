@@ -1,7 +1,7 @@
 #pragma once
 
-#include "enumeration/EnumSupport.h"
 #include "enumeration/TextKeyList.h"
+#include "utility/EnumSupport.h"
 
 // One key for every text that a user sees; the constant's bundle key is its name.
 enum class TextKey : int {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "enumeration/EnumSupport.h"
 #include "enumeration/TextKey.h"
+#include "utility/EnumSupport.h"
 
 #include <QString>
 

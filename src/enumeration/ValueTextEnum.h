@@ -4,7 +4,7 @@
 // text (what records store) and have no label: the text form of a constant
 // stays its name, and value() gives the stored text.
 
-#include "enumeration/EnumSupport.h"
+#include "utility/EnumSupport.h"
 
 // Declares such an enumeration from an X-list of X(CONSTANT, "Value text").
 #define CLINIVERON_VALUE_TEXT_ENUM(EnumName, LIST)                                                   \

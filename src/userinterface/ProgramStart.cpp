@@ -2,9 +2,9 @@
 
 #include "enumeration/Icon.h"
 #include "enumeration/TextConstant.h"
+#include "operation/UtilitiesDesktop.h"
 #include "userinterface/component/UserInteraction.h"
 #include "utility/Logging.h"
-#include "utility/UtilitiesDesktop.h"
 
 #include <QApplication>
 #include <QMainWindow>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "utility/ApplicationUtilitiesStartup.h"
+#include "operation/ApplicationUtilitiesStartup.h"
 
 #include <QString>
 

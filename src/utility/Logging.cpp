@@ -1,6 +1,5 @@
 #include "utility/Logging.h"
 
-#include "utility/SendingToServerAppender.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -396,10 +395,14 @@ private:
 };
 
 // The one sink every logger holds: takes secrets out, then hands the event
-// to the file, the console and the crash-report sender in that order.
+// to the file, the console and the added sinks (the crash-report sender) in that order.
 class ProgramSink final : public spdlog::sinks::sink {
 public:
-    void add(spdlog::sink_ptr sink) { m_sinks.push_back(std::move(sink)); }
+    void add(spdlog::sink_ptr sink)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_sinks.push_back(std::move(sink));
+    }
 
     void log(const spdlog::details::log_msg& message) override
     {
@@ -455,8 +458,9 @@ private:
 struct Setup {
     std::shared_ptr<ProgramSink> root;
     std::shared_ptr<ProgramSink> consoleOnly;
-    std::shared_ptr<SendingToServerAppender> appender;
     std::mutex loggersMutex;
+    std::mutex stoppableMutex;
+    std::vector<std::shared_ptr<StoppableSink>> stoppable;
 };
 
 Logger createLogger(const std::string& name, const std::shared_ptr<ProgramSink>& root)
@@ -480,11 +484,8 @@ Setup& setup(const Options& options)
             root->add(console);
             consoleOnly->add(console);
         }
-        auto appender = std::make_shared<SendingToServerAppender>();
-        root->add(appender);
         instance.root = root;
         instance.consoleOnly = consoleOnly;
-        instance.appender = appender;
         // spdlog's own default logger writes where everything else does.
         Logger shared = createLogger(sharedLoggerName, root);
         spdlog::set_default_logger(shared);
@@ -558,9 +559,14 @@ Logger sqlLogger()
     return logger(sqlLoggerName);
 }
 
-std::shared_ptr<SendingToServerAppender> sendingToServerAppender()
+void addStoppableSink(std::shared_ptr<StoppableSink> sink)
 {
-    return setup(Options()).appender;
+    Setup& shared = setup(Options());
+    {
+        std::lock_guard<std::mutex> lock(shared.stoppableMutex);
+        shared.stoppable.push_back(sink);
+    }
+    shared.root->add(std::move(sink));
 }
 
 __attribute__((noinline)) void error(spdlog::logger& logger, const QString& message, const std::exception& failure)
@@ -632,8 +638,13 @@ void flush()
 void shutdown()
 {
     Setup& shared = setup(Options());
-    if (shared.appender)
-        shared.appender->stop();
+    std::vector<std::shared_ptr<StoppableSink>> stoppable;
+    {
+        std::lock_guard<std::mutex> lock(shared.stoppableMutex);
+        stoppable = shared.stoppable;
+    }
+    for (const std::shared_ptr<StoppableSink>& sink : stoppable)
+        sink->stop();
     if (shared.root)
         shared.root->flush();
 }

@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include "utility/StoppableSink.h"
+
 #include <spdlog/logger.h>
 #include <spdlog/sinks/sink.h>
 
@@ -14,9 +16,10 @@
 //   - the file "logs.log" in the working directory, "dd MMM yyyy HH:mm - message",
 //     rolled at 4 MB into "logs.1.log.zip" (a new roll replaces it);
 //   - the console, the message alone;
-//   - the crash-report sender (SendingToServerAppender), which acts only on
-//     errors logged with a failure through Logging::error, and only while
-//     the application object exists.
+//   - every sink added later with addStoppableSink(); start-up adds the
+//     crash-report sender (operation/SendingToServerAppender.h) this way,
+//     which acts only on errors logged with a failure through
+//     Logging::error, and only while the application object exists.
 // Every level from debug up is written. Before any sink sees a message, the
 // values of JSON members and key=value pairs whose name ends in "password",
 // and every text marked with addSecret(), are replaced by "****".
@@ -50,8 +53,8 @@ void initialize(const Options& options = Options());
 // Hold it in a class-level static: `static const Logging::Logger log = Logging::logger("PatientDAO");`
 Logger logger(const std::string& name);
 
-// The logger "jdbc.sqlonly": to the console only, never to the file or the
-// crash-report sender.
+// The logger "jdbc.sqlonly": to the console only, never to the file or an
+// added sink.
 Logger sqlLogger();
 
 // An error with its failure attached: the file gets the message, the
@@ -70,9 +73,14 @@ void removeSecret(const QString& secret);
 // The text as the sinks get it.
 QString scrub(const QString& text);
 
+// Adds the sink after those of the shared set-up (setting them up with the
+// default options when nothing has yet); it gets every event from then on
+// and shutdown() stops it.
+void addStoppableSink(std::shared_ptr<StoppableSink> sink);
+
 // Writes out what the sinks hold.
 void flush();
-// Stops the crash-report sender (a report in flight is abandoned) and
+// Stops the added sinks (a crash report in flight is abandoned) and
 // flushes. Also run when the application object is destroyed.
 void shutdown();
 

@@ -3,12 +3,12 @@
 #include "database/DatabaseConnection.h"
 #include "database/DatabaseException.h"
 #include "database/DatabaseStatement.h"
-#include "database/SqlCipherDriver.h"
 #include "database/model/AbstractModel.h"
 #include "database/query/ColumnValue.h"
 #include "database/query/QueryExecution.h"
 #include "database/query/SqlQuery.h"
-#include "utility/UtilitiesReflection.h"
+#include "database/serialization/UtilitiesReflection.h"
+#include "database/SqlCipherDriver.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>

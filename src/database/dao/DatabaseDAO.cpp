@@ -2,6 +2,7 @@
 #include "utility/Resources.h"
 
 #include "bean/ApplicationState.h"
+#include "database/dao/ApplicationInformationDAO.h"
 #include "database/DatabaseConnection.h"
 #include "database/DatabaseCredentials.h"
 #include "database/DatabaseException.h"
@@ -9,14 +10,13 @@
 #include "database/DatabaseStatement.h"
 #include "database/DatabaseTransaction.h"
 #include "database/SchemaShape.h"
-#include "database/TemporaryDatabaseFile.h"
+#include "database/ScriptRunner.h"
 #include "database/SpringConfiguration.h"
-#include "database/dao/ApplicationInformationDAO.h"
+#include "database/TemporaryDatabaseFile.h"
 #include "database/dao/BackupScriptRunner.h"
 #include "exception/IOException.h"
 #include "utility/Configuration.h"
 #include "utility/Logging.h"
-#include "utility/ScriptRunner.h"
 #include "utility/UtilitiesCrypto.h"
 
 #include <QFile>

@@ -4,8 +4,8 @@
 #include "database/dao/MedicalProblemDAO.h"
 #include "database/dao/MedicationDAO.h"
 #include "database/dao/OwnedRecordDAO.h"
+#include "database/serialization/UtilitiesProperty.h"
 #include "utility/EmailValidator.h"
-#include "utility/UtilitiesProperty.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "database/model/Investigation.h"
 
+#include "database/model/ApplicationUtilitiesDate.h"
 #include "enumeration/InvestigationType.h"
 #include "exception/ValidationException.h"
-#include "utility/ApplicationUtilitiesDate.h"
 
 const RecordDescriptor& Investigation::staticDescriptor()
 {
@@ -21,6 +21,7 @@ const RecordDescriptor& Investigation::staticDescriptor()
             makeField("lastUpdateDate", "last_update_date", &Investigation::lastUpdateDate),
             makeField("investigationFiles", nullptr, &Investigation::investigationFiles),
         },
+        true, // leaves out its members that are none
     };
     return descriptor;
 }

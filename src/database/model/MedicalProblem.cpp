@@ -1,7 +1,7 @@
 #include "database/model/MedicalProblem.h"
 
+#include "database/model/ApplicationUtilitiesDate.h"
 #include "exception/ValidationException.h"
-#include "utility/ApplicationUtilitiesDate.h"
 
 const RecordDescriptor& MedicalProblem::staticDescriptor()
 {

@@ -1,9 +1,9 @@
 #include "database/model/PatientVisit.h"
 
+#include "database/model/ApplicationUtilitiesDate.h"
 #include "database/model/FloatField.h"
 #include "database/model/Patient.h"
 #include "exception/ValidationException.h"
-#include "utility/ApplicationUtilitiesDate.h"
 
 namespace {
 

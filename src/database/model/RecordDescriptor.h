@@ -78,6 +78,8 @@ struct RecordDescriptor {
     QString table;     // empty for types that are not stored
     std::function<std::shared_ptr<Reflectable>()> create;
     QList<FieldDescriptor> fields;
+    // Its JSON form leaves out the members that are none instead of writing null.
+    bool leavesOutNone = false;
 
     const FieldDescriptor* field(const QString& name) const
     {

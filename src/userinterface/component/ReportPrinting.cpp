@@ -1,11 +1,11 @@
 #include "userinterface/component/ReportPrinting.h"
 
 #include "database/DatabaseConnection.h"
+#include "operation/ReportUtilities.h"
 #include "report/FilledReport.h"
 #include "report/ReportDocument.h"
 #include "report/ReportException.h"
 #include "userinterface/component/UserInteraction.h"
-#include "utility/ReportUtilities.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,9 +2,9 @@
 
 #include "bean/ApplicationState.h"
 #include "bean/Text.h"
+#include "enumeration/ApplicationUtilities.h"
+#include "operation/LanguageSwitch.h"
 #include "userinterface/component/UserInteraction.h"
-#include "utility/ApplicationUtilities.h"
-#include "utility/LanguageSwitch.h"
 
 #include <algorithm>
 

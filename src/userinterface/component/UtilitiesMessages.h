@@ -1,8 +1,8 @@
 #pragma once
 
 #include "enumeration/Choice.h"
-#include "enumeration/EnumSupport.h"
 #include "enumeration/TextKey.h"
+#include "utility/EnumSupport.h"
 
 #include <QStringList>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "bean/Payload.h"
 #include "enumeration/NumericConstant.h"
 #include "webservice/client/RestClient.h"
 #include "webservice/client/WebServiceClient.h"
+#include "webservice/Payload.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "webservice/client/WebServiceClient.h"
 
 #include "bean/ApplicationState.h"
-#include "utility/JsonCodec.h"
-#include "utility/JsonReader.h"
+#include "database/serialization/JsonCodec.h"
+#include "database/serialization/JsonReader.h"
 #include "webservice/client/ClientPreferences.h"
 #include "webservice/client/WebServiceException.h"
 

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "bean/Payload.h"
 #include "database/model/Investigation.h"
 #include "database/model/Patient.h"
 #include "database/model/PatientVisit.h"
@@ -9,6 +8,7 @@
 #include "database/model/SystemUser.h"
 #include "database/model/Template.h"
 #include "webservice/client/RestClient.h"
+#include "webservice/Payload.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "utility/ReportUtilities.h"
+#include "operation/ReportUtilities.h"
 
 #include "bean/ApplicationState.h"
 #include "database/DatabaseConnection.h"

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "bean/CrashReport.h"
 #include "utility/Logging.h"
+#include "utility/StoppableSink.h"
+#include "webservice/CrashReport.h"
 
 #include <QString>
 #include <QUrl>
-
-#include <spdlog/sinks/sink.h>
 
 #include <functional>
 #include <memory>
@@ -25,7 +24,7 @@ class QThreadPool;
 // without a failure, and events logged on the sending thread are never
 // reported, so a report cannot lead to another one. Reports queue up to a
 // small bound; beyond it they are dropped.
-class SendingToServerAppender final : public spdlog::sinks::sink {
+class SendingToServerAppender final : public StoppableSink {
 public:
     using AddressSource = std::function<std::optional<QString>()>;
 
@@ -58,7 +57,7 @@ public:
     int pendingReports() const;
     // Abandons queued reports and aborts the one in flight; returns once the
     // sending thread is idle. Later reports are sent again.
-    void stop();
+    void stop() override;
 
     // The queue and sending thread, shared with the posts in flight.
     struct State;
@@ -69,6 +68,8 @@ private:
 };
 
 namespace Logging {
-// The crash-report sink of the shared set-up (created with the sinks).
+// The program's crash-report sink: created on the first call and added to
+// the shared sinks (Logging::addStoppableSink); start-up makes that call
+// right after Logging::initialize(). Any thread.
 std::shared_ptr<SendingToServerAppender> sendingToServerAppender();
 } // namespace Logging

@@ -1,22 +1,12 @@
 #pragma once
 
-#include "enumeration/Language.h"
-
-#include <optional>
+#include "database/model/ApplicationLanguage.h"
 
 // The language switch: brings the whole program into the language of the
-// settings record that ApplicationState holds. Window thread only (it sets
+// settings record that ApplicationState holds (isArabic() and
+// currentLanguage() read it). Window thread only (it sets
 // process-wide state: the default locale, the layout direction, the bundle).
 namespace ApplicationUtilities {
-
-// The one test of the program's language: the settings' language equals the
-// value of Language::ARABIC, exactly. No settings record or no language
-// counts as English.
-bool isArabic();
-
-// The language the settings name; English when there is no settings record
-// or its language names neither constant.
-Language currentLanguage();
 
 // Makes the locale of the settings' language (language code alone) the
 // program's default locale.

@@ -1,4 +1,4 @@
-#include "utility/UtilitiesProperty.h"
+#include "database/serialization/UtilitiesProperty.h"
 
 #include "database/model/Allergy.h"
 #include "database/model/ApplicationInformation.h"

@@ -1,6 +1,6 @@
-#include "utility/JsonReader.h"
+#include "database/serialization/JsonReader.h"
 
-#include "utility/JsonCodec.h"
+#include "database/serialization/JsonCodec.h"
 
 #include <QStringDecoder>
 

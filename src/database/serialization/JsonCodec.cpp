@@ -1,11 +1,8 @@
-#include "utility/JsonCodec.h"
+#include "database/serialization/JsonCodec.h"
 
-#include "bean/CrashReport.h"
-#include "bean/Payload.h"
-#include "database/model/Investigation.h"
-#include "utility/JsonReader.h"
+#include "database/serialization/JsonReader.h"
+#include "database/serialization/UtilitiesProperty.h"
 #include "utility/Utilities.h"
-#include "utility/UtilitiesProperty.h"
 
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -410,8 +407,7 @@ JsonFormatException::JsonFormatException(const QString& message, QString path)
 
 bool leavesOutNone(const RecordDescriptor& type)
 {
-    return &type == &Payload::staticDescriptor() || &type == &CrashReport::staticDescriptor()
-           || &type == &Investigation::staticDescriptor();
+    return type.leavesOutNone;
 }
 
 QByteArray encode(const Reflectable& object)

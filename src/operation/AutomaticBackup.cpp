@@ -1,4 +1,4 @@
-#include "utility/AutomaticBackup.h"
+#include "operation/AutomaticBackup.h"
 
 #include "bean/ApplicationState.h"
 #include "database/dao/DatabaseDAO.h"

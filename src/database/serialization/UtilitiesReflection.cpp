@@ -1,4 +1,4 @@
-#include "utility/UtilitiesReflection.h"
+#include "database/serialization/UtilitiesReflection.h"
 
 #include "database/model/AbstractModel.h"
 

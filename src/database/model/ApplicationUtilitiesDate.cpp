@@ -1,6 +1,6 @@
-#include "utility/ApplicationUtilitiesDate.h"
+#include "database/model/ApplicationUtilitiesDate.h"
 
-#include "utility/LanguageSwitch.h"
+#include "database/model/ApplicationLanguage.h"
 
 #include <QLocale>
 

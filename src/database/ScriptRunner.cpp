@@ -1,4 +1,4 @@
-#include "utility/ScriptRunner.h"
+#include "database/ScriptRunner.h"
 
 #include "database/DatabaseConnection.h"
 #include "database/DatabaseException.h"

@@ -1,4 +1,4 @@
-#include "utility/InputMask.h"
+#include "operation/InputMask.h"
 
 #include "exception/ValidationException.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "bean/LoginDetails.h"
+#include "operation/LoginDetails.h"
 
 #include <QString>
 

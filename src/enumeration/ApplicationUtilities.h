@@ -9,21 +9,14 @@
 class QLocale;
 
 // Application-wide helpers. The namespace is reopened by each layer for the
-// functions that layer owns; this header holds those that need nothing but
-// the vocabulary (text lookup).
+// functions that layer owns; this header holds the text lookup, which needs
+// nothing but the vocabulary and the bundles of ProgramEnvironment.
 namespace ApplicationUtilities {
 
 // The current bundle's text for the key, or "!?key!?" when it has none or no
 // bundle is loaded yet. Never fails; safe from any thread.
 QString text(TextKey key);
 std::optional<QString> text(std::optional<TextKey> key);
-
-// Makes ApplicationState::textBundle the bundle "text" of the default locale
-// (the one QLocale::setDefault last set), then refills the Text holder.
-// Window thread only. A missing bundle (MissingResourceException) or an
-// unreadable one (ResourceReadException) reaches the caller, and the current
-// bundle and the Text holder then keep their contents.
-void loadText();
 
 // For report templates: the text, in the bundle of the locale, of the first
 // key (in the English bundle's own key order) whose English text equals the

@@ -1,7 +1,6 @@
-#include "utility/ApplicationUtilities.h"
+#include "enumeration/ApplicationUtilities.h"
 
-#include "bean/ApplicationState.h"
-#include "bean/Text.h"
+#include "utility/ProgramEnvironment.h"
 #include "utility/UTF8Control.h"
 
 #include <QLocale>
@@ -21,7 +20,7 @@ namespace ApplicationUtilities {
 QString text(TextKey key)
 {
     const QString name = value(key);
-    const std::shared_ptr<const TextBundle> bundle = ApplicationState::textBundle();
+    const std::shared_ptr<const TextBundle> bundle = ProgramEnvironment::textBundle();
     if (bundle) {
         if (std::optional<QString> found = bundle->find(name))
             return *found;
@@ -36,19 +35,11 @@ std::optional<QString> text(std::optional<TextKey> key)
     return text(*key);
 }
 
-void loadText()
-{
-    // Found before anything is replaced, so a failure leaves both as they were.
-    std::shared_ptr<const TextBundle> bundle = UTF8Control::bundle(textBaseName(), QLocale());
-    ApplicationState::textBundle(std::move(bundle));
-    Text::initialize();
-}
-
 std::optional<QString> localizedTextForReport(const std::optional<QString>& text, const QLocale& locale)
 {
     if (!text)
         return std::nullopt;
-    const std::shared_ptr<const TextBundle> english = ApplicationState::defaultTextBundle();
+    const std::shared_ptr<const TextBundle> english = ProgramEnvironment::defaultTextBundle();
     std::optional<QString> matchedKey;
     QSet<QString> seen;
     for (const TextBundle* bundle = english.get(); bundle != nullptr && !matchedKey;

@@ -1,7 +1,6 @@
-#include "utility/ApplicationUtilitiesLoading.h"
+#include "operation/ApplicationUtilitiesLoading.h"
 
 #include "bean/ApplicationState.h"
-#include "bean/Payload.h"
 #include "database/dao/PresetDAO.h"
 #include "database/dao/SettingsDAO.h"
 #include "database/dao/TemplateDAO.h"
@@ -12,6 +11,7 @@
 #include "enumeration/TemplateType.h"
 #include "webservice/client/ApplicationUtilitiesWebService.h"
 #include "webservice/client/WebServiceClient.h"
+#include "webservice/Payload.h"
 
 #include <initializer_list>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "utility/SendingToServerAppender.h"
+#include "operation/SendingToServerAppender.h"
 
 #include "bean/ApplicationState.h"
 #include "utility/Configuration.h"
@@ -291,3 +291,17 @@ void SendingToServerAppender::stop()
     m_state->pool.waitForDone(10000);
     m_state->stopping = false;
 }
+
+namespace Logging {
+
+std::shared_ptr<SendingToServerAppender> sendingToServerAppender()
+{
+    static const std::shared_ptr<SendingToServerAppender> appender = [] {
+        auto created = std::make_shared<SendingToServerAppender>();
+        addStoppableSink(created);
+        return created;
+    }();
+    return appender;
+}
+
+} // namespace Logging

@@ -1,36 +1,14 @@
-#include "utility/LanguageSwitch.h"
+#include "operation/LanguageSwitch.h"
 
 #include "bean/ApplicationState.h"
-#include "database/model/Settings.h"
-#include "utility/ApplicationUtilities.h"
+#include "enumeration/ApplicationUtilities.h"
+#include "operation/ApplicationUtilitiesText.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLocale>
 
 namespace ApplicationUtilities {
-
-namespace {
-
-std::optional<QString> settingsLanguage()
-{
-    const std::shared_ptr<Settings> settings = ApplicationState::settings();
-    if (!settings)
-        return std::nullopt;
-    return settings->language;
-}
-
-} // namespace
-
-bool isArabic()
-{
-    return settingsLanguage() == value(Language::ARABIC);
-}
-
-Language currentLanguage()
-{
-    return Enums::fromValue<Language>(settingsLanguage()).value_or(Language::ENGLISH);
-}
 
 void loadLocalization()
 {

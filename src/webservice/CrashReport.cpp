@@ -1,6 +1,6 @@
-#include "bean/CrashReport.h"
+#include "webservice/CrashReport.h"
 
-#include "utility/JsonCodec.h"
+#include "database/serialization/JsonCodec.h"
 
 const RecordDescriptor& CrashReport::staticDescriptor()
 {
@@ -19,6 +19,7 @@ const RecordDescriptor& CrashReport::staticDescriptor()
             makeField("stackTraceLineNumbers", nullptr, &CrashReport::stackTraceLineNumbers),
             makeField("versionCode", nullptr, &CrashReport::versionCode),
         },
+        true, // leaves out its members that are none
     };
     return descriptor;
 }

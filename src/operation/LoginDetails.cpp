@@ -1,4 +1,4 @@
-#include "bean/LoginDetails.h"
+#include "operation/LoginDetails.h"
 
 const RecordDescriptor& LoginDetails::staticDescriptor()
 {

@@ -1,12 +1,12 @@
-#include "utility/ApplicationUtilitiesLoginDetails.h"
+#include "operation/ApplicationUtilitiesLoginDetails.h"
 
 #include "bean/ApplicationState.h"
+#include "database/serialization/UtilitiesProperty.h"
 #include "exception/IOException.h"
 #include "utility/Configuration.h"
 #include "utility/Logging.h"
 #include "utility/UTF8Control.h"
 #include "utility/UtilitiesCrypto.h"
-#include "utility/UtilitiesProperty.h"
 
 #include <QDateTime>
 #include <QDir>

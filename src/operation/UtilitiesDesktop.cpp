@@ -1,4 +1,4 @@
-#include "utility/UtilitiesDesktop.h"
+#include "operation/UtilitiesDesktop.h"
 
 #include "bean/ApplicationState.h"
 #include "enumeration/TextConstant.h"

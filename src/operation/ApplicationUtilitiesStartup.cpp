@@ -1,19 +1,20 @@
-#include "utility/ApplicationUtilitiesStartup.h"
+#include "operation/ApplicationUtilitiesStartup.h"
 
 #include "bean/ApplicationState.h"
-#include "database/DatabaseCredentials.h"
-#include "database/SpringConfiguration.h"
 #include "database/dao/DataAccessObject.h"
+#include "database/DatabaseCredentials.h"
 #include "database/model/Settings.h"
+#include "database/SpringConfiguration.h"
 #include "enumeration/Language.h"
 #include "enumeration/NumericConstant.h"
 #include "enumeration/TextConstant.h"
-#include "utility/ApplicationUtilitiesLoading.h"
-#include "utility/AutomaticBackup.h"
-#include "utility/LanguageSwitch.h"
+#include "operation/ApplicationUtilitiesLoading.h"
+#include "operation/AutomaticBackup.h"
+#include "operation/LanguageSwitch.h"
+#include "operation/SendingToServerAppender.h"
+#include "operation/UtilitiesDesktop.h"
 #include "utility/Logging.h"
 #include "utility/Preferences.h"
-#include "utility/UtilitiesDesktop.h"
 
 #include <QDateTime>
 #include <QSettings>
@@ -161,6 +162,7 @@ void initializeApplication()
 void initializeApplication(const StartupOptions& options)
 {
     Logging::initialize();
+    Logging::sendingToServerAppender();
     countThisStart();
     if (!ApplicationState::standaloneMode())
         return;

@@ -1,4 +1,4 @@
-#include "bean/Payload.h"
+#include "webservice/Payload.h"
 
 const RecordDescriptor& Payload::staticDescriptor()
 {
@@ -35,6 +35,7 @@ const RecordDescriptor& Payload::staticDescriptor()
             makeField("patientFileSearch", nullptr, &Payload::patientFileSearch),
             makeField("patientsReport", nullptr, &Payload::patientsReport),
         },
+        true, // leaves out its members that are none
     };
     return descriptor;
 }
