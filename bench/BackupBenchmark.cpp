@@ -15,7 +15,7 @@
 // not give back the practice's row counts ends the program with a failure,
 // so that the smoke test catches a broken round trip as well as a crash.
 
-#include "PracticeGenerator.h"
+#include "BenchmarkSupport.h"
 
 #include "database/DatabaseConnection.h"
 #include "database/DatabaseCredentials.h"
@@ -26,7 +26,6 @@
 #include "database/dao/DatabaseDAO.h"
 #include "utility/Configuration.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -37,7 +36,6 @@
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
-#include <sys/resource.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -50,20 +48,6 @@
 namespace {
 
 constexpr qint64 pieceSize = 1 << 20;
-
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const qsizetype middle = values.size() / 2;
-    return values.size() % 2 == 1 ? values.at(middle) : (values.at(middle - 1) + values.at(middle)) / 2.0;
-}
-
-qint64 peakMemoryMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024; // kilobytes on Linux
-}
 
 double megabytes(qint64 bytes)
 {
@@ -171,45 +155,16 @@ QList<double> timed(int runs, const Work& work)
 int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Measures the backup and the restore of a generated practice."));
-    parser.addHelpOption();
-    const QCommandLineOption patientsOption(QStringLiteral("patients"), QStringLiteral("Number of patients."),
-                                            QStringLiteral("count"), QStringLiteral("200"));
-    const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Runs of each figure."),
-                                        QStringLiteral("count"), QStringLiteral("3"));
-    const QCommandLineOption databaseOption(QStringLiteral("database"),
-                                            QStringLiteral("The practice's file, made there when missing."),
-                                            QStringLiteral("file"));
-    parser.addOptions({patientsOption, runsOption, databaseOption});
-    parser.process(application);
-
     QTextStream out(stdout);
     try {
-        Practice::Size size;
-        size.patients = parser.value(patientsOption).toLongLong();
-        const int runs = std::max(1, parser.value(runsOption).toInt());
-
         QTemporaryDir folder;
         if (!folder.isValid())
             throw std::runtime_error("No temporary folder");
-        QString path = parser.value(databaseOption);
-        if (path.isEmpty())
-            path = folder.filePath(QStringLiteral("data"));
-        if (QFileInfo::exists(path)) {
-            if (!Practice::readSize(path))
-                throw std::runtime_error("The database file was not made by the practice generator");
-            out << "Practice reused: " << path << "\n";
-        } else {
-            QElapsedTimer timer;
-            timer.start();
-            const Practice::Counts counts = Practice::generate(path, DatabaseCredentials::databaseKey(), size);
-            out << QStringLiteral("Practice of %1 patients, %2 visits, %3 visit items generated in %4 s\n")
-                       .arg(counts.patients)
-                       .arg(counts.visits)
-                       .arg(counts.visitItems)
-                       .arg(timer.elapsed() / 1000.0, 0, 'f', 1);
-        }
+        const BenchmarkSupport::PracticeRun practice = BenchmarkSupport::preparePractice(
+            application, QStringLiteral("Measures the backup and the restore of a generated practice."),
+            QStringLiteral("3"), folder, out);
+        const QString& path = practice.path;
+        const int runs = practice.runs;
         out << QStringLiteral("Database file: %1 MB\n").arg(megabytes(QFileInfo(path).size()), 0, 'f', 1);
         out.flush();
 
@@ -224,7 +179,7 @@ int main(int argc, char* argv[])
         const QString backupPath = folder.filePath(QStringLiteral("bench.cvbackup"));
         const QList<double> backups = timed(runs, [&](int) { database->backup(backupPath); });
         const qint64 backupSize = QFileInfo(backupPath).size();
-        const qint64 peakAfterBackups = peakMemoryMegabytes();
+        const qint64 peakAfterBackups = BenchmarkSupport::peakMemoryMegabytes();
 
         const QString scriptPath = folder.filePath(QStringLiteral("script.sql"));
         const qint64 scriptSize = extractScript(backupPath, scriptPath);
@@ -233,12 +188,12 @@ int main(int argc, char* argv[])
         QFile::remove(scriptPath);
 
         const QList<double> restores = timed(runs, [&](int) { database->restore(backupPath); });
-        const qint64 peakAfterRestores = peakMemoryMegabytes();
+        const qint64 peakAfterRestores = BenchmarkSupport::peakMemoryMegabytes();
         const bool same = rowCounts(container->connection()) == before;
 
-        const double backup = median(backups);
-        const double raw = median(raws);
-        const double restore = median(restores);
+        const double backup = BenchmarkSupport::median(backups);
+        const double raw = BenchmarkSupport::median(raws);
+        const double restore = BenchmarkSupport::median(restores);
         out << QStringLiteral("Script: %1 MB; backup file: %2 MB (raw pipeline output %3 MB)\n")
                    .arg(megabytes(scriptSize), 0, 'f', 1)
                    .arg(megabytes(backupSize), 0, 'f', 1)
