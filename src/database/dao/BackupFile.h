@@ -109,10 +109,15 @@ public:
     // the file no longer authenticates or its compressed stream is not
     // complete; whatever the sink did by then must be discarded. A failure
     // thrown by the sink passes through.
+    // The pieces are decrypted and inflated on a thread of the reader's own,
+    // ahead of the sink, which runs on the caller's thread.
     void readScript(const std::function<void(const char* data, qsizetype size)>& sink);
 
 private:
     struct State;
+    // Decrypts (and, with a sink, inflates) the whole content on the calling
+    // thread; without a sink it only authenticates.
+    void decrypt(const std::function<void(const char* data, qsizetype size)>& sink);
     QFile m_file;
     std::unique_ptr<State> m_state;
 };

@@ -38,6 +38,24 @@ int hexValue(char character)
     return -1;
 }
 
+// The characters that may change the state of the cutting in code.
+bool isSignificantInCode(char character)
+{
+    switch (character) {
+    case '\'':
+    case '"':
+    case '`':
+    case '[':
+    case '-':
+    case '*':
+    case '/':
+    case ';':
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool startsWith(const char* text, const char* end, const char* prefix)
 {
     const size_t length = std::strlen(prefix);
@@ -62,7 +80,24 @@ void BackupScriptRunner::add(const char* data, qsizetype size)
     m_pending.append(data, size);
     qsizetype start = 0;
     const char* pending = m_pending.constData();
-    for (qsizetype index = m_scanned; index < m_pending.size(); ++index) {
+    const qsizetype pendingSize = m_pending.size();
+    for (qsizetype index = m_scanned; index < pendingSize; ++index) {
+        // Runs that cannot change the state are passed over at once: the
+        // inside of a quoted text, and code without quotes, comments or ends.
+        qsizetype next = index;
+        if (m_state == State::SingleQuote) {
+            const void* quote = std::memchr(pending + index, '\'', static_cast<size_t>(pendingSize - index));
+            next = quote != nullptr ? static_cast<const char*>(quote) - pending : pendingSize;
+        } else if (m_state == State::Code) {
+            while (next < pendingSize && !isSignificantInCode(pending[next]))
+                ++next;
+        }
+        if (next > index) {
+            m_previous = pending[next - 1];
+            index = next;
+            if (index >= pendingSize)
+                break;
+        }
         char character = pending[index];
         switch (m_state) {
         case State::Code:

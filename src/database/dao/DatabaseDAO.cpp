@@ -544,6 +544,14 @@ void DatabaseDAO::restore(const QString& path)
         beforeCommit(Operation::Restore);
         copyDatabase(restored, live);
     }
+    // The copy went into the write-ahead log, as large as the database: move
+    // it into the file now rather than in the middle of a later save, and
+    // give its room back.
+    try {
+        live.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    } catch (const DatabaseException& failure) {
+        logger()->warn("The restored database stays in the write-ahead log for now: {}", failure.what());
+    }
     logger()->info("The database was restored from {}", path);
 }
 
