@@ -368,16 +368,15 @@ void prepareRestoredDatabase(DatabaseConnection& restored)
     restored.execute(QStringLiteral("PRAGMA journal_mode = MEMORY"));
     restored.execute(QStringLiteral("PRAGMA synchronous = OFF"));
     restored.execute(QStringLiteral("PRAGMA cache_size = -65536"));
+    // References are checked once all rows are in (checkReferences), in one
+    // pass for each foreign key instead of a lookup for every row.
+    restored.execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
 }
 
 // Runs the backup script into the new, empty database, inside the
 // transaction that the caller holds on it.
 void runBackupScript(BackupFileReader& reader, DatabaseConnection& restored)
 {
-    // Rows arrive table by table; the references are checked when the
-    // caller commits, over the whole content (the engine counts every
-    // reference that is not met, so the commit fails on any).
-    restored.execute(QStringLiteral("PRAGMA defer_foreign_keys = ON"));
     try {
         ScriptAuthorization authorization(restored.handle());
         BackupScriptRunner runner(restored.handle());
@@ -406,15 +405,60 @@ int restoredVersionCode(DatabaseConnection& restored)
     }
 }
 
-// Commits the restored database: the deferred references are checked here.
-void commitRestoredDatabase(DatabaseTransaction& transaction)
+// Every reference of the restored database is met: for each foreign key,
+// no value of the child's column lies outside the parent's keys. The
+// parent's keys are read once into a sorted set of the engine (the unary
+// plus keeps it from a lookup in the parent's table for every row), which
+// costs far less than the engine's own check, a page lookup for every row.
+// Keys of more than one column, or of the parent's primary key by default,
+// get the engine's own check.
+void checkReferences(DatabaseConnection& restored)
 {
+    QStringList tables;
+    {
+        DatabaseStatement names(restored, QStringLiteral("SELECT name FROM main.sqlite_master WHERE type = 'table' "
+                                                         "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
+        while (names.step())
+            tables.append(names.columnText(0));
+    }
     try {
-        transaction.commit();
+        for (const QString& table : tables) {
+            struct Reference {
+                QString parent;
+                QString from;
+                QString to;
+                int columns = 0;
+                bool toPrimaryKey = false;
+            };
+            QMap<qint64, Reference> references;
+            {
+                DatabaseStatement keys(restored, QStringLiteral("PRAGMA main.foreign_key_list(%1)").arg(quoted(table)));
+                while (keys.step()) {
+                    Reference& reference = references[keys.columnInt64(0)];
+                    reference.parent = keys.columnText(2);
+                    reference.from = keys.columnText(3);
+                    reference.to = keys.columnText(4);
+                    reference.toPrimaryKey = reference.toPrimaryKey || keys.isNull(4);
+                    ++reference.columns;
+                }
+            }
+            for (const Reference& reference : std::as_const(references)) {
+                const QString sql = reference.columns == 1 && !reference.toPrimaryKey
+                    ? QStringLiteral("SELECT 1 FROM main.%1 WHERE %2 IS NOT NULL AND %2 NOT IN "
+                                     "(SELECT +%3 FROM main.%4) LIMIT 1")
+                          .arg(quoted(table), quoted(reference.from), quoted(reference.to), quoted(reference.parent))
+                    : QStringLiteral("PRAGMA main.foreign_key_check(%1)").arg(quoted(table));
+                DatabaseStatement unmet(restored, sql);
+                if (unmet.step()) {
+                    logger()->warn("The backup's references from {} do not hold", table.toStdString());
+                    throw InvalidBackupFileException();
+                }
+            }
+        }
     } catch (const DatabaseException& failure) {
         if (isEnvironmentFailure(failure))
             throw;
-        logger()->warn("The backup's references do not hold (result code {})", failure.resultCode());
+        logger()->warn("The backup's references cannot be checked (result code {})", failure.resultCode());
         throw InvalidBackupFileException();
     }
 }
@@ -538,7 +582,8 @@ void DatabaseDAO::restore(const QString& path)
             DatabaseTransaction transaction(restored);
             runBackupScript(reader, restored);
             checkRestoredSchema(restored);
-            commitRestoredDatabase(transaction);
+            checkReferences(restored);
+            transaction.commit();
         }
         checkStructure(restored);
         beforeCommit(Operation::Restore);
