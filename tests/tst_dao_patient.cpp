@@ -284,16 +284,25 @@ private slots:
         QTest::newRow("identification number contains %, literally")
             << Criteria([](PatientSearch& s) { s.identificationCardContains = QStringLiteral("7%"); })
             << QStringList{"Ali"};
-        // The user's text is matched literally: "_" and "%" are no wildcards.
-        QTest::newRow("number: _ is literal")
+        // The number search alone takes "%" and "_" as wildcards; every other
+        // "contains" matches the text literally.
+        QTest::newRow("number: _ is a wildcard")
             << Criteria([](PatientSearch& s) { s.identificationCardOrTelephoneOrMobileContains = QStringLiteral("12_4"); })
-            << QStringList{"ALIA"};
+            << QStringList{"ALIA", "Khalid", "Mona", "ali"};
         QTest::newRow("number: a lone _")
             << Criteria([](PatientSearch& s) { s.identificationCardOrTelephoneOrMobileContains = QStringLiteral("_"); })
-            << QStringList{"ALIA"};
+            << QStringList{"ALIA", "Ali", "Khalid", "Mona", "ali"};
         QTest::newRow("number: a lone %")
             << Criteria([](PatientSearch& s) { s.identificationCardOrTelephoneOrMobileContains = QStringLiteral("%"); })
-            << QStringList{"Ali"};
+            << QStringList{"ALIA", "Ali", "Khalid", "Mona", "ali"};
+        QTest::newRow("number: % between digits")
+            << Criteria([](PatientSearch& s) { s.identificationCardOrTelephoneOrMobileContains = QStringLiteral("5%4"); })
+            << QStringList{"Mona", "ali"};
+        QTest::newRow("name contains %, literally")
+            << Criteria([](PatientSearch& s) { s.nameContains = QStringLiteral("%"); }) << QStringList{};
+        QTest::newRow("telephone or mobile contains _, literally")
+            << Criteria([](PatientSearch& s) { s.telephoneOrMobileContains = QStringLiteral("12_4"); })
+            << QStringList{};
         QTest::newRow("number: a backslash is itself")
             << Criteria([](PatientSearch& s) { s.identificationCardOrTelephoneOrMobileContains = QStringLiteral("\\%"); })
             << QStringList{};

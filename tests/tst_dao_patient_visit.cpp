@@ -421,7 +421,9 @@ private slots:
         QCOMPARE(itemsOf(QStringLiteral("complaint"), *visit), 0);
     }
 
-    void changeWithAKeyThatNoRowHasFails()
+    // An item whose key no stored item has is not stored under the visit,
+    // and the rest of the change goes through.
+    void changeLeavesAnItemWithAnUnknownKeyAlone()
     {
         std::shared_ptr<PatientVisit> visit = makeFullVisit(aliKey, day1);
         dao()->save(*visit);
@@ -429,9 +431,27 @@ private slots:
         std::shared_ptr<Complaint> lost = makeComplaint();
         lost->complaintId = 424242;
         visit->complaints->append(lost);
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, dao()->change(*visit));
-        QCOMPARE(m_database->number(QStringLiteral("SELECT COUNT(*) FROM patient_visit WHERE notes IS NULL")), 1);
+        dao()->change(*visit);
+        QCOMPARE(m_database->number(QStringLiteral("SELECT COUNT(*) FROM patient_visit WHERE notes = 'changed'")), 1);
         QCOMPARE(itemsOf(QStringLiteral("complaint"), *visit), 2);
+        QCOMPARE(m_database->number(QStringLiteral("SELECT COUNT(*) FROM complaint WHERE complaint_id = 424242")), 0);
+    }
+
+    // A visit moved to, or recorded for, a patient that is not stored is
+    // refused as a validation failure before anything is written.
+    void aVisitOfNoStoredPatientIsRefused()
+    {
+        std::shared_ptr<PatientVisit> visit = makeFullVisit(aliKey, day1);
+        dao()->save(*visit);
+        visit->patientId = 777;
+        visit->notes = QStringLiteral("moved");
+        QCOMPARE(failureOf([&] { dao()->change(*visit); }), QStringLiteral("PATIENT_NOT_SUBMITTED"));
+        QCOMPARE(m_database->number(QStringLiteral("SELECT COUNT(*) FROM patient_visit WHERE patient_id = 777")), 0);
+        QCOMPARE(m_database->number(QStringLiteral("SELECT COUNT(*) FROM patient_visit WHERE notes = 'moved'")), 0);
+
+        std::shared_ptr<PatientVisit> fresh = makeFullVisit(777, day2);
+        QCOMPARE(failureOf([&] { dao()->save(*fresh); }), QStringLiteral("PATIENT_NOT_SUBMITTED"));
+        QCOMPARE(m_database->rows(QStringLiteral("patient_visit")), 1);
     }
 
     void search_data()

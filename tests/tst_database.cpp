@@ -716,6 +716,80 @@ private Q_SLOTS:
         QCOMPARE(statement.columnInt64(0) == 1, found);
     }
 
+    // unbounded_like() stands in for LIKE when a pattern is too long for the
+    // engine: on every pattern the engine takes, both must agree.
+    void unboundedLikeAgreesWithTheEngine_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("escape");
+        QTest::addColumn<bool>("matched");
+        QTest::newRow("underscore is one character") << "12_4" << "51234" << "!" << false;
+        QTest::newRow("contains with underscore") << "%12_4%" << "51234" << "!" << true;
+        QTest::newRow("underscore needs a character") << "%12_4%" << "124" << "!" << false;
+        QTest::newRow("percent takes nothing") << "a%b" << "ab" << "!" << true;
+        QTest::newRow("percent runs") << "%%a%%%b%%" << "xxaxxbxx" << "!" << true;
+        QTest::newRow("order counts") << "%b%a%" << "ab" << "!" << false;
+        QTest::newRow("backtracking") << "%aab%" << "aaaab" << "!" << true;
+        QTest::newRow("lone percent, empty value") << "%" << "" << "!" << true;
+        QTest::newRow("lone underscore, empty value") << "_" << "" << "!" << false;
+        QTest::newRow("escaped percent") << "%5!%%" << "50%" << "!" << false;
+        QTest::newRow("escaped percent found") << "%0!%%" << "50%" << "!" << true;
+        QTest::newRow("escaped escape") << "%!!%" << "a!b" << "!" << true;
+        QTest::newRow("trailing escape matches nothing") << "a!" << "a!" << "!" << false;
+        QTest::newRow("backslash escape") << "%\\_%" << "a_b" << "\\" << true;
+        QTest::newRow("backslash escape, no underscore") << "%\\_%" << "axb" << "\\" << false;
+        QTest::newRow("case counts") << "%ali%" << "ALI" << "!" << false;
+        QTest::newRow("underscore takes a whole emoji") << "a_b" << QString::fromUtf8("a😀b") << "!" << true;
+        QTest::newRow("Arabic") << QString::fromUtf8("%الل_%") << QString::fromUtf8("عبد الله") << "!" << true;
+    }
+
+    void unboundedLikeAgreesWithTheEngine()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(QString, value);
+        QFETCH(QString, escape);
+        QFETCH(bool, matched);
+        DatabaseStatement statement(connection(), QStringLiteral("SELECT ? LIKE ? ESCAPE ?, %1(?, ?, ?)")
+                                                      .arg(SqlCipherDriver::unboundedLikeFunctionName()));
+        for (int offset : {0, 3}) {
+            statement.bindText(offset + 1, offset == 0 ? value : pattern);
+            statement.bindText(offset + 2, offset == 0 ? pattern : value);
+            statement.bindText(offset + 3, escape);
+        }
+        QVERIFY(statement.step());
+        QCOMPARE(statement.columnInt64(0) == 1, matched);
+        QCOMPARE(statement.columnInt64(1) == 1, matched);
+    }
+
+    // The limit that open() sets is the one the query paths choose by: a
+    // pattern of exactly that many bytes is still the engine's, one more is
+    // refused by it and answered by unbounded_like().
+    void likePatternLimit()
+    {
+        const QString longest(SqlCipherDriver::maximumLikePatternBytes, QLatin1Char('%'));
+        const QString tooLong = longest + QLatin1Char('%');
+        QVERIFY(SqlCipherDriver::likePatternFits(longest));
+        QVERIFY(!SqlCipherDriver::likePatternFits(tooLong));
+        // Two bytes in UTF-8 each: half as many characters reach the limit.
+        QVERIFY(!SqlCipherDriver::likePatternFits(QString(SqlCipherDriver::maximumLikePatternBytes / 2 + 1, QChar(0xe9))));
+
+        DatabaseStatement fits(connection(), QStringLiteral("SELECT 'x' LIKE ?"));
+        fits.bindText(1, longest);
+        QVERIFY(fits.step());
+        QCOMPARE(fits.columnInt64(0), 1);
+        DatabaseStatement refused(connection(), QStringLiteral("SELECT 'x' LIKE ?"));
+        refused.bindText(1, tooLong);
+        QVERIFY_THROWS_EXCEPTION(DatabaseException, refused.step());
+        DatabaseStatement unbounded(connection(), QStringLiteral("SELECT %1(?, 'x', '!'), %1(?, NULL, '!')")
+                                                      .arg(SqlCipherDriver::unboundedLikeFunctionName()));
+        unbounded.bindText(1, tooLong);
+        unbounded.bindText(2, tooLong);
+        QVERIFY(unbounded.step());
+        QCOMPARE(unbounded.columnInt64(0), 1);
+        QVERIFY(unbounded.isNull(1));
+    }
+
     void unicodeLower_data()
     {
         QTest::addColumn<QString>("text");

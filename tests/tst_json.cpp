@@ -7,6 +7,8 @@
 #include "webservice/CrashReport.h"
 #include "webservice/Payload.h"
 
+#include "ProcessMemory.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -47,6 +49,10 @@ private Q_SLOTS:
     void readerRefusesWhatIsNotJson_data();
     void readerRefusesWhatIsNotJson();
     void readerReadsStringsAndNumbers();
+    void deepNestingIsRefused_data();
+    void deepNestingIsRefused();
+    void ignoredMemberCostsNoMemory();
+    void listRecordsKeepExactIdsAndTheLastDuplicate();
     void wholeNumberForms_data();
     void wholeNumberForms();
 };
@@ -1299,6 +1305,88 @@ void TestJson::readerReadsStringsAndNumbers()
     QVERIFY(root.member(QStringLiteral("no"))->isNull());
     QCOMPARE(root.member(QStringLiteral("missing")), nullptr);
     QCOMPARE(JsonCodec::parse(QByteArray(500, '[') + QByteArray(500, ']')).type, JsonCodec::JsonNode::Type::Array);
+}
+
+void TestJson::deepNestingIsRefused_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("accepted");
+    const auto nestedSearches = [](int depth) {
+        return QByteArray("{\"patientSearch\":").repeated(depth - 1) + "{}" + QByteArray("}").repeated(depth - 1);
+    };
+    const auto ignoredArrays = [](int depth) {
+        return "{\"future\":" + QByteArray(depth - 1, '[') + QByteArray(depth - 1, ']') + ",\"name\":\"x\"}";
+    };
+    QTest::newRow("criteria nested to the limit") << nestedSearches(JsonCodec::maximumDepth) << true;
+    QTest::newRow("criteria nested beyond the limit") << nestedSearches(JsonCodec::maximumDepth + 1) << false;
+    QTest::newRow("ignored member nested to the limit") << ignoredArrays(JsonCodec::maximumDepth) << true;
+    QTest::newRow("ignored member nested beyond the limit") << ignoredArrays(JsonCodec::maximumDepth + 1) << false;
+    QTest::newRow("ignored member a million deep") << ignoredArrays(1000000) << false;
+}
+
+// The depth counts whether a member is read or skipped: neither a deep
+// record nor a deep member nobody reads can exhaust the stack.
+void TestJson::deepNestingIsRefused()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, accepted);
+    if (accepted)
+        QVERIFY(JsonCodec::decode<PatientSearch>(text));
+    else
+        QVERIFY_THROWS_EXCEPTION(JsonCodec::JsonFormatException, JsonCodec::decode<PatientSearch>(text));
+}
+
+// A member that the type lacks is checked and passed over, never built: a
+// request whose unknown member holds millions of values costs no more
+// memory than one without it. A tree of its values would take far more
+// than the text itself.
+void TestJson::ignoredMemberCostsNoMemory()
+{
+    constexpr int elements = 3000000;
+    QByteArray text = "{\"name\":\"Omar\",\"future\":[";
+    text.reserve(text.size() + 2 * elements + 64);
+    for (int index = 0; index < elements; ++index)
+        text.append(index == 0 ? "0" : ",0");
+    text.append("],\"unknownText\":\"" + QByteArray(4 * 1024 * 1024, 'x') + "\",\"patientId\":7}");
+
+    if (!ProcessMemory::resetPeak())
+        QSKIP("The system does not let a process measure its peak memory");
+    const qint64 before = ProcessMemory::residentBytes();
+    const std::shared_ptr<Patient> patient = JsonCodec::decode<Patient>(text);
+    const qint64 growth = ProcessMemory::peakBytes() - before;
+    QCOMPARE(patient->patientId, std::optional<qint64>(7));
+    QCOMPARE(patient->name, std::optional<QString>(QStringLiteral("Omar")));
+    QVERIFY2(growth < 2 * 1024 * 1024, QByteArray::number(growth).constData());
+}
+
+void TestJson::listRecordsKeepExactIdsAndTheLastDuplicate()
+{
+    const QList<qint64> ids{std::numeric_limits<qint64>::min(), -BIG, -1, BIG, std::numeric_limits<qint64>::max()};
+    QList<std::shared_ptr<Patient>> patients;
+    for (const qint64 id : ids) {
+        auto patient = std::make_shared<Patient>();
+        patient->patientId = id;
+        patient->creationDate = Utilities::fromEpochMilliseconds(BIG);
+        patients.append(patient);
+    }
+    ReflectableList list(patients.cbegin(), patients.cend());
+    const QList<std::shared_ptr<Patient>> read = JsonCodec::decodeList<Patient>(JsonCodec::encodeList(list));
+    QCOMPARE(read.size(), ids.size());
+    for (qsizetype index = 0; index < ids.size(); ++index) {
+        QCOMPARE(read.at(index)->patientId, std::optional<qint64>(ids.at(index)));
+        QCOMPARE(Utilities::toEpochMilliseconds(*read.at(index)->creationDate), BIG);
+    }
+
+    // Members in any order, unknown ones between them, a later duplicate
+    // winning over an earlier one.
+    const QList<std::shared_ptr<Patient>> mixed = JsonCodec::decodeList<Patient>(
+        R"([{"name":"first","extra":{"a":[1,2,{"b":"c"}]},"patientId":9223372036854775807,"name":"second"},
+            {"patientId":-9223372036854775808}])");
+    QCOMPARE(mixed.size(), 2);
+    QCOMPARE(mixed.at(0)->name, std::optional<QString>(QStringLiteral("second")));
+    QCOMPARE(mixed.at(0)->patientId, std::optional<qint64>(std::numeric_limits<qint64>::max()));
+    QCOMPARE(mixed.at(1)->patientId, std::optional<qint64>(std::numeric_limits<qint64>::min()));
+    QVERIFY(!mixed.at(1)->name);
 }
 
 void TestJson::wholeNumberForms_data()

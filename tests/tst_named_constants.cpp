@@ -81,7 +81,7 @@ private Q_SLOTS:
 
     void feedbackAddressIsSecuredAndEndsInFeedback()
     {
-        const QUrl address(TextConstant::FEEDBACK_URL);
+        const QUrl address(TextConstant::FEEDBACK_URL());
         QVERIFY(address.isValid());
         QCOMPARE(address.scheme(), QStringLiteral("https"));
         QVERIFY(!address.host().isEmpty());

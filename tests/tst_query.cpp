@@ -321,6 +321,20 @@ void TestQuery::pathOperations_data()
     QTest::newRow("starts with ignoring case")
         << preset.name.startsWithIgnoreCase(QStringLiteral("é"))
         << "unicode_lower(preset.name) LIKE unicode_lower(?) ESCAPE '\\'" << QVariantList{text("é%")};
+    // Beyond the engine's limit of LIKE patterns (the escaped text between
+    // two "%" is one byte too long), the same match by unbounded_like().
+    const QString longText(SqlCipherDriver::maximumLikePatternBytes - 1, QLatin1Char('7'));
+    const QString longPattern = QLatin1Char('%') + longText + QLatin1Char('%');
+    QTest::newRow("contains, a text beyond the limit")
+        << preset.name.contains(longText) << "unbounded_like(?, preset.name, '\\')" << QVariantList{QVariant(longPattern)};
+    QTest::newRow("contains ignoring case, a text beyond the limit")
+        << preset.name.containsIgnoreCase(longText)
+        << "unbounded_like(unicode_lower(?), unicode_lower(preset.name), '\\')" << QVariantList{QVariant(longPattern)};
+    QTest::newRow("like, a pattern beyond the limit")
+        << preset.name.like(longPattern) << "unbounded_like(?, preset.name, '!')" << QVariantList{QVariant(longPattern)};
+    QTest::newRow("contains, a text just within the limit")
+        << preset.name.contains(longText.chopped(1)) << "preset.name LIKE ? ESCAPE '\\'"
+        << QVariantList{QVariant(longPattern.chopped(2) + QLatin1Char('%'))};
     QTest::newRow("equals ignoring case") << preset.name.equalsIgnoreCase(QStringLiteral("Ali"))
                                           << "unicode_lower(preset.name) = unicode_lower(?)"
                                           << QVariantList{text("Ali")};

@@ -3,6 +3,8 @@
 #include "bean/ApplicationState.h"
 #include "database/dao/DataAccessObject.h"
 #include "database/dao/SettingsDAO.h"
+#include "database/DatabaseConnection.h"
+#include "database/DatabaseStatement.h"
 #include "database/SpringConfiguration.h"
 #include "enumeration/ErrorCode.h"
 #include "enumeration/Group.h"
@@ -119,9 +121,53 @@ QStringList textsOf(const QList<std::shared_ptr<Template>>& templates)
     return texts;
 }
 
+// Every row of every table of the database, as text: equal snapshots, an
+// unchanged database.
+QString databaseSnapshot(SpringConfiguration& container)
+{
+    QStringList tables;
+    DatabaseStatement names(container.connection(),
+                            QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"));
+    while (names.step())
+        tables.append(names.columnText(0));
+    QString snapshot;
+    for (const QString& table : tables) {
+        snapshot += table + QLatin1Char('\n');
+        DatabaseStatement rows(container.connection(), QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table));
+        while (rows.step()) {
+            for (int column = 0; column < rows.columnCount(); ++column)
+                snapshot += (rows.isNull(column) ? QStringLiteral("NULL") : rows.columnText(column)) + QLatin1Char('|');
+            snapshot += QLatin1Char('\n');
+        }
+    }
+    return snapshot;
+}
+
+template <typename T>
+QByteArray foundOf(const QList<std::shared_ptr<T>>& found)
+{
+    return "found " + QByteArray::number(found.size());
+}
+
+// What the requests that once failed with 500 work on: a patient with a
+// very long name and the mobile 51234, one visit of it with a complaint, and
+// keys that stored records hold.
+struct FollowUpFixture {
+    qint64 patientId = 0;
+    qint64 visitId = 0;
+    qint64 takenPresetKey = 0;
+    qint64 takenMedicationKey = 0;
+    qint64 takenComplaintKey = 0;
+};
+
+using FollowUpRequest = std::function<QByteArray(WebServiceClient&, const Payload&, const FollowUpFixture&)>;
+
+const QString longPatientName = QString(60000, QLatin1Char('L')) + QStringLiteral(" Follow-up");
+
 } // namespace
 
 Q_DECLARE_METATYPE(Call)
+Q_DECLARE_METATYPE(FollowUpRequest)
 Q_DECLARE_METATYPE(ServiceFailureKind)
 
 class StandInServiceTest : public QObject {
@@ -153,6 +199,8 @@ private slots:
     void changePassword();
     void backupAndServerLog();
     void requestsThatAreNoOperation();
+    void requestsThatOnceFailedWithServerError_data();
+    void requestsThatOnceFailedWithServerError();
     void unexpectedFailureIsInternalServerError();
     void injectedStatus_data();
     void injectedStatus();
@@ -167,11 +215,16 @@ private:
     // A user of the group made through the service by the administrator.
     Payload makeUser(const QString& username, Group group);
     std::shared_ptr<Patient> storedPatient(const QString& name, Payload payload) const;
+    // Made through the service on first use.
+    const FollowUpFixture& followUpFixture();
+    // The fixture's visit as the service answers it, with its complaints.
+    std::shared_ptr<PatientVisit> followUpVisit() const;
 
     QTemporaryDir m_folder;
     std::unique_ptr<MainComputerStandIn> m_standIn;
     Payload m_administrator;
     std::optional<Payload> m_assistant;
+    std::optional<FollowUpFixture> m_followUp;
 };
 
 void StandInServiceTest::initTestCase()
@@ -673,6 +726,7 @@ void StandInServiceTest::visitsAndInvestigationsRoundTrip()
     Payload invalid = m_administrator;
     invalid.patientVisit = std::make_shared<PatientVisit>();
     invalid.patientVisit->patientId = patientId;
+    invalid.patientVisit->visitDate = QDateTime(QDate(2024, 3, 6), QTime(0, 0));
     invalid.patientVisit->temperature = 201;
     QCOMPARE(refusalOf([&] { client()->addPatientVisit(invalid); }), number(ErrorCode::TEMPERATURE_NOT_VALID));
     invalid.patientVisit->temperature = 37;
@@ -762,6 +816,7 @@ void StandInServiceTest::visitsAreEditedByTheirOwnerOrAnEditor()
         Payload visit = recorder;
         visit.patientVisit = std::make_shared<PatientVisit>();
         visit.patientVisit->patientId = patientId;
+        visit.patientVisit->visitDate = QDateTime(QDate(2024, 3, 7), QTime(0, 0));
         visit.patientVisit->notes = *recorder.username;
         client()->addPatientVisit(visit);
     }
@@ -1005,6 +1060,211 @@ void StandInServiceTest::requestsThatAreNoOperation()
     QCOMPARE(rest.exchange(request).status, 405);
 }
 
+const FollowUpFixture& StandInServiceTest::followUpFixture()
+{
+    if (m_followUp)
+        return *m_followUp;
+    FollowUpFixture fixture;
+    Payload add = m_administrator;
+    add.patient = newPatient(longPatientName);
+    add.patient->mobile = QStringLiteral("51234");
+    auto medication = std::make_shared<Medication>();
+    medication->medicationPresetId = 31;
+    add.patient->medications = QList<std::shared_ptr<Medication>>{medication};
+    client()->addPatient(add);
+    Payload load = m_administrator;
+    load.patientSearch = std::make_shared<PatientSearch>();
+    load.patientSearch->name = longPatientName;
+    load.patientSearch->medicationSearch = std::make_shared<MedicationSearch>();
+    const std::shared_ptr<Patient> patient = client()->searchPatients(load).first();
+    fixture.patientId = *patient->patientId;
+    fixture.takenMedicationKey = *patient->medications->first()->medicationId;
+
+    Payload visit = m_administrator;
+    visit.patientVisit = std::make_shared<PatientVisit>();
+    visit.patientVisit->patientId = fixture.patientId;
+    visit.patientVisit->visitDate = QDateTime(QDate(2024, 5, 1), QTime(0, 0));
+    auto complaint = std::make_shared<Complaint>();
+    complaint->complaintPresetId = 12;
+    visit.patientVisit->complaints = QList<std::shared_ptr<Complaint>>{complaint};
+    client()->addPatientVisit(visit);
+    Payload visits = m_administrator;
+    visits.patientVisitSearch = std::make_shared<PatientVisitSearch>();
+    visits.patientVisitSearch->patientId = fixture.patientId;
+    visits.patientVisitSearch->complaintSearch = std::make_shared<ComplaintSearch>();
+    const std::shared_ptr<PatientVisit> stored = client()->searchPatientVisits(visits).first();
+    fixture.visitId = *stored->patientVisitId;
+    fixture.takenComplaintKey = *stored->complaints->first()->complaintId;
+
+    Payload addPreset = m_administrator;
+    addPreset.preset = preset(QStringLiteral("City"), QStringLiteral("Follow-up City"));
+    client()->addPreset(addPreset);
+    Payload presets = m_administrator;
+    presets.presetSearch = std::make_shared<PresetSearch>();
+    presets.presetSearch->name = QStringLiteral("Follow-up City");
+    fixture.takenPresetKey = *client()->presets(presets).first()->presetId;
+    m_followUp = fixture;
+    return *m_followUp;
+}
+
+std::shared_ptr<PatientVisit> StandInServiceTest::followUpVisit() const
+{
+    Payload load = m_administrator;
+    load.patientVisitSearch = std::make_shared<PatientVisitSearch>();
+    load.patientVisitSearch->patientVisitId = m_followUp->visitId;
+    load.patientVisitSearch->complaintSearch = std::make_shared<ComplaintSearch>();
+    return client()->patientVisit(load);
+}
+
+void StandInServiceTest::requestsThatOnceFailedWithServerError_data()
+{
+    QTest::addColumn<FollowUpRequest>("request");
+    QTest::addColumn<QByteArray>("expected");
+    // Whether the database must be as it was: every refusal stores nothing.
+    QTest::addColumn<bool>("unchanged");
+
+    const auto searchPatients = [](const std::function<void(PatientSearch&)>& criteria) {
+        return FollowUpRequest([criteria](WebServiceClient& client, const Payload& caller, const FollowUpFixture&) {
+            Payload search = caller;
+            search.patientSearch = std::make_shared<PatientSearch>();
+            criteria(*search.patientSearch);
+            return foundOf(client.searchPatients(search));
+        });
+    };
+    const auto searchPresets = [](const std::function<void(PresetSearch&)>& criteria) {
+        return FollowUpRequest([criteria](WebServiceClient& client, const Payload& caller, const FollowUpFixture&) {
+            Payload search = caller;
+            search.presetSearch = std::make_shared<PresetSearch>();
+            criteria(*search.presetSearch);
+            return foundOf(client.presets(search));
+        });
+    };
+    const QString longNumber(60000, QLatin1Char('7'));
+
+    // Texts beyond the engine's limit of LIKE patterns.
+    QTest::newRow("name contains 49,999 bytes")
+        << searchPatients([](PatientSearch& s) { s.nameContains = QString(49999, QLatin1Char('q')); })
+        << QByteArray("found 0") << true;
+    QTest::newRow("name contains 60,000 bytes, any case")
+        << searchPatients([](PatientSearch& s) { s.nameContains = QString(60000, QLatin1Char('l')); })
+        << QByteArray("found 1") << true;
+    QTest::newRow("number contains 60,000 digits")
+        << searchPatients([longNumber](PatientSearch& s) { s.identificationCardOrTelephoneOrMobileContains = longNumber; })
+        << QByteArray("found 0") << true;
+    QTest::newRow("telephone or mobile contains 60,000 digits")
+        << searchPatients([longNumber](PatientSearch& s) { s.telephoneOrMobileContains = longNumber; })
+        << QByteArray("found 0") << true;
+    QTest::newRow("identification number contains 60,000 digits")
+        << searchPatients([longNumber](PatientSearch& s) { s.identificationCardContains = longNumber; })
+        << QByteArray("found 0") << true;
+    QTest::newRow("preset name contains 60,000 bytes")
+        << searchPresets([longNumber](PresetSearch& s) { s.nameContains = longNumber; }) << QByteArray("found 0")
+        << true;
+    QTest::newRow("preset name pattern of 60,000 bytes")
+        << searchPresets([longNumber](PresetSearch& s) { s.name = longNumber; }) << QByteArray("found 0") << true;
+
+    // The number search's wildcards, short and beyond the limit.
+    QTest::newRow("number: 12_4 finds the mobile 51234") << searchPatients([](PatientSearch& s) {
+        s.nameContains = QStringLiteral("L Follow-up");
+        s.identificationCardOrTelephoneOrMobileContains = QStringLiteral("12_4");
+    }) << QByteArray("found 1") << true;
+    QTest::newRow("number: 60,000 wildcards, then 51234") << searchPatients([](PatientSearch& s) {
+        s.nameContains = QStringLiteral("L Follow-up");
+        s.identificationCardOrTelephoneOrMobileContains = QString(60000, QLatin1Char('%')) + QStringLiteral("5_234");
+    }) << QByteArray("found 1") << true;
+
+    QTest::newRow("changed visit with an item of an unknown key")
+        << FollowUpRequest([this](WebServiceClient& client, const Payload& caller, const FollowUpFixture&) {
+               std::shared_ptr<PatientVisit> visit = followUpVisit();
+               auto ghost = std::make_shared<Complaint>();
+               ghost->complaintId = 987654321;
+               ghost->complaintPresetId = 5;
+               visit->complaints->append(ghost);
+               visit->notes = QStringLiteral("changed with a ghost");
+               Payload edit = caller;
+               edit.patientVisit = visit;
+               const QByteArray outcome = refusalOf([&] { client.editPatientVisit(edit); });
+               const std::shared_ptr<PatientVisit> stored = followUpVisit();
+               return outcome + " notes " + stored->notes.value_or(QString()).toUtf8() + ", complaints "
+                      + QByteArray::number(stored->complaints->size());
+           })
+        << QByteArray("passed notes changed with a ghost, complaints 1") << false;
+    QTest::newRow("changed visit of a patient that does not exist")
+        << FollowUpRequest([this](WebServiceClient& client, const Payload& caller, const FollowUpFixture&) {
+               std::shared_ptr<PatientVisit> visit = followUpVisit();
+               visit->patientId = 4242;
+               Payload edit = caller;
+               edit.patientVisit = visit;
+               return refusalOf([&] { client.editPatientVisit(edit); });
+           })
+        << number(ErrorCode::PATIENT_NOT_SUBMITTED) << true;
+
+    // Keys chosen by the client that stored records hold.
+    QTest::newRow("new preset under a taken key")
+        << FollowUpRequest([](WebServiceClient& client, const Payload& caller, const FollowUpFixture& fixture) {
+               Payload add = caller;
+               add.preset = preset(QStringLiteral("City"), QStringLiteral("Another City"));
+               add.preset->presetId = fixture.takenPresetKey;
+               return refusalOf([&] { client.addPreset(add); });
+           })
+        << number(ErrorCode::ERROR) << true;
+    QTest::newRow("new patient with a medication under a taken key")
+        << FollowUpRequest([](WebServiceClient& client, const Payload& caller, const FollowUpFixture& fixture) {
+               Payload add = caller;
+               add.patient = newPatient(QStringLiteral("Taken Medication Key"));
+               auto medication = std::make_shared<Medication>();
+               medication->medicationId = fixture.takenMedicationKey;
+               medication->medicationPresetId = 32;
+               add.patient->medications = QList<std::shared_ptr<Medication>>{medication};
+               return refusalOf([&] { client.addPatient(add); });
+           })
+        << number(ErrorCode::ERROR) << true;
+    QTest::newRow("new visit with a complaint under a taken key")
+        << FollowUpRequest([](WebServiceClient& client, const Payload& caller, const FollowUpFixture& fixture) {
+               Payload add = caller;
+               add.patientVisit = std::make_shared<PatientVisit>();
+               add.patientVisit->patientId = fixture.patientId;
+               add.patientVisit->visitDate = QDateTime(QDate(2024, 5, 2), QTime(0, 0));
+               auto complaint = std::make_shared<Complaint>();
+               complaint->complaintId = fixture.takenComplaintKey;
+               complaint->complaintPresetId = 13;
+               add.patientVisit->complaints = QList<std::shared_ptr<Complaint>>{complaint};
+               return refusalOf([&] { client.addPatientVisit(add); });
+           })
+        << number(ErrorCode::ERROR) << true;
+
+    // The records' own rules, which the data access does not repeat.
+    QTest::newRow("new visit without a date")
+        << FollowUpRequest([](WebServiceClient& client, const Payload& caller, const FollowUpFixture& fixture) {
+               Payload add = caller;
+               add.patientVisit = std::make_shared<PatientVisit>();
+               add.patientVisit->patientId = fixture.patientId;
+               return refusalOf([&] { client.addPatientVisit(add); });
+           })
+        << number(ErrorCode::ERROR) << true;
+    QTest::newRow("changed visit without a date")
+        << FollowUpRequest([this](WebServiceClient& client, const Payload& caller, const FollowUpFixture&) {
+               std::shared_ptr<PatientVisit> visit = followUpVisit();
+               visit->visitDate.reset();
+               Payload edit = caller;
+               edit.patientVisit = visit;
+               return refusalOf([&] { client.editPatientVisit(edit); });
+           })
+        << number(ErrorCode::ERROR) << true;
+}
+
+void StandInServiceTest::requestsThatOnceFailedWithServerError()
+{
+    QFETCH(FollowUpRequest, request);
+    QFETCH(QByteArray, expected);
+    QFETCH(bool, unchanged);
+    const FollowUpFixture& fixture = followUpFixture();
+    const QString before = databaseSnapshot(m_standIn->container());
+    QCOMPARE(request(*client(), m_administrator, fixture), expected);
+    if (unchanged)
+        QVERIFY(databaseSnapshot(m_standIn->container()) == before);
+}
+
 void StandInServiceTest::unexpectedFailureIsInternalServerError()
 {
     Payload add = m_administrator;
@@ -1014,22 +1274,23 @@ void StandInServiceTest::unexpectedFailureIsInternalServerError()
     Payload visit = m_administrator;
     visit.patientVisit = std::make_shared<PatientVisit>();
     visit.patientVisit->patientId = patientId;
+    visit.patientVisit->visitDate = QDateTime(QDate(2024, 4, 1), QTime(0, 0));
     client()->addPatientVisit(visit);
     Payload search = m_administrator;
     search.patientVisitSearch = std::make_shared<PatientVisitSearch>();
     search.patientVisitSearch->patientId = patientId;
     const std::shared_ptr<PatientVisit> stored = client()->searchPatientVisits(search).first();
 
-    // A complaint whose key no row has fails the whole change inside the
-    // data access: not a rule of the user's, so a server error.
-    auto ghost = std::make_shared<Complaint>();
-    ghost->complaintId = 987654321;
-    ghost->complaintPresetId = 5;
-    stored->complaints = QList<std::shared_ptr<Complaint>>{ghost};
+    // A failure of the service's own database, not of the request: a
+    // server error, and nothing of the change stays.
+    DatabaseConnection& connection = m_standIn->container().connection();
+    connection.execute(QStringLiteral("CREATE TRIGGER broken_visit_update BEFORE UPDATE ON patient_visit "
+                                      "BEGIN SELECT RAISE(ABORT, 'the service is broken'); END"));
     stored->notes = QStringLiteral("never stored");
     Payload edit = m_administrator;
     edit.patientVisit = stored;
     const Outcome outcome = outcomeOf([&] { client()->editPatientVisit(edit); });
+    connection.execute(QStringLiteral("DROP TRIGGER broken_visit_update"));
     QCOMPARE(outcome.status, std::optional<int>(500));
     QCOMPARE(outcome.kind, ServiceFailureKind::InternalServerError);
     QVERIFY(!outcome.errorCode);

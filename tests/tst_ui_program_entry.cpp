@@ -7,6 +7,7 @@
 #include "enumeration/TextConstant.h"
 #include "operation/ApplicationUtilitiesStartup.h"
 #include "operation/UtilitiesDesktop.h"
+#include "userinterface/MainWindow.h"
 #include "userinterface/component/RecordingUserInteraction.h"
 #include "userinterface/ProgramStart.h"
 #include "utility/Logging.h"
@@ -129,6 +130,8 @@ private Q_SLOTS:
         m_scope = std::make_unique<ScopedUserInteraction>(m_user);
         m_languageChoices = 0;
         Main::windows().chooseLanguage = [this] { ++m_languageChoices; };
+        // The maker's web site is never asked.
+        MainWindow::feedbackDecision() = [] { return false; };
     }
 
     void cleanup()
@@ -137,7 +140,7 @@ private Q_SLOTS:
         ApplicationUtilities::stopScheduledTasks();
         ApplicationUtilities::shutdownDatabase();
         ApplicationState::settings(nullptr);
-        Main::windows() = Main::standInWindows();
+        Main::windows() = Main::programWindows();
         m_scope.reset();
         Utilities::setDesktopBrowser(Utilities::DesktopBrowser());
     }
@@ -167,8 +170,7 @@ private Q_SLOTS:
 
         // Closing the window ends the program.
         QVERIFY(window->close());
-        QVERIFY(QApplication::quitOnLastWindowClosed());
-        QTRY_VERIFY(Main::mainWindow() == nullptr);
+        QCOMPARE(m_user->exitStatuses, QList<int>{0});
     }
 
     // The second start opens the same file: what the first left is loaded.
@@ -292,8 +294,8 @@ private Q_SLOTS:
     {
         setStartCounter(5);
         QVERIFY(Main::start(optionsFor(newProgramFolder())));
-        Utilities::browse(TextConstant::FEEDBACK_URL);
-        QCOMPARE(m_user->openedUrls, QList<QUrl>{QUrl(TextConstant::FEEDBACK_URL)});
+        Utilities::browse(TextConstant::FEEDBACK_URL());
+        QCOMPARE(m_user->openedUrls, QList<QUrl>{QUrl(TextConstant::FEEDBACK_URL())});
     }
 
     void windowStyle_data()

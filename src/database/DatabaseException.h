@@ -19,6 +19,9 @@ public:
     // The primary result code (the low byte of the extended one).
     int primaryResultCode() const { return m_resultCode & 0xff; }
     QString message() const { return QString::fromUtf8(what()); }
+    // Whether a row with the same key is already stored: an insert of a
+    // record under a key that its sender chose and that is taken.
+    bool isKeyTaken() const;
     // The statement that failed, as prepared: placeholders, never values.
     const QString& sql() const { return m_sql; }
 

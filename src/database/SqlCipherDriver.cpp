@@ -1,6 +1,7 @@
 #include "database/SqlCipherDriver.h"
 
 #include "database/DatabaseException.h"
+#include "database/LikePattern.h"
 #include "utility/Logging.h"
 
 #include <QRegularExpression>
@@ -88,6 +89,39 @@ void unicodeLower(sqlite3_context* context, int, sqlite3_value** arguments)
     sqlite3_result_text(context, lower.constData(), lower.size(), SQLITE_TRANSIENT);
 }
 
+QString textArgument(sqlite3_value* argument)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argument));
+    return QString::fromUtf8(text, sqlite3_value_bytes(argument));
+}
+
+// unbounded_like(pattern, value, escape): LIKE without the engine's limit on
+// the pattern's length; NULL when the pattern or the value is, as LIKE. The
+// pattern, the same for every row of a statement, is read once and kept
+// with the statement (auxiliary data of the argument).
+void unboundedLike(sqlite3_context* context, int, sqlite3_value** arguments)
+{
+    if (sqlite3_value_type(arguments[0]) == SQLITE_NULL || sqlite3_value_type(arguments[1]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    auto* pattern = static_cast<LikePattern*>(sqlite3_get_auxdata(context, 0));
+    std::unique_ptr<LikePattern> made;
+    if (pattern == nullptr) {
+        const QString escape = textArgument(arguments[2]);
+        if (escape.size() != 1) {
+            sqlite3_result_error(context, "ESCAPE expression must be a single character", -1);
+            return;
+        }
+        made = std::make_unique<LikePattern>(textArgument(arguments[0]), escape.at(0));
+        pattern = made.get();
+    }
+    sqlite3_result_int(context, pattern->matches(textArgument(arguments[1])) ? 1 : 0);
+    // Last: the engine may release the data at once.
+    if (made)
+        sqlite3_set_auxdata(context, 0, made.release(), [](void* data) { delete static_cast<LikePattern*>(data); });
+}
+
 // A statement that names a key in its text (PRAGMA key/rekey, ATTACH ... KEY)
 // is never written out: it may hold the key as a literal.
 bool mayHoldKey(const QString& sql)
@@ -171,6 +205,14 @@ sqlite3* SqlCipherDriver::open(const QString& path, const QByteArray& key, OpenM
         if (resultCode != SQLITE_OK)
             throw failure(handle, resultCode);
 
+        resultCode = sqlite3_create_function_v2(handle, "unbounded_like", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                                nullptr, &unboundedLike, nullptr, nullptr, nullptr);
+        if (resultCode != SQLITE_OK)
+            throw failure(handle, resultCode);
+        // The query paths choose between LIKE and unbounded_like() by this
+        // limit; set here so that the two agree whatever the build's default.
+        sqlite3_limit(handle, SQLITE_LIMIT_LIKE_PATTERN_LENGTH, maximumLikePatternBytes);
+
         if (options.logStatements)
             sqlite3_trace_v2(handle, SQLITE_TRACE_STMT, &traceStatement, nullptr);
     } catch (...) {
@@ -232,6 +274,19 @@ QString SqlCipherDriver::escapeLike(const QString& text)
 QString SqlCipherDriver::likeContainsPattern(const QString& text)
 {
     return QLatin1Char('%') + escapeLike(text) + QLatin1Char('%');
+}
+
+bool SqlCipherDriver::likePatternFits(const QString& pattern)
+{
+    // unicode_lower() may change a text's length in bytes: a pattern for a
+    // comparison that ignores case must fit in both forms.
+    return pattern.toUtf8().size() <= maximumLikePatternBytes
+           && pattern.toLower().toUtf8().size() <= maximumLikePatternBytes;
+}
+
+QString SqlCipherDriver::unboundedLikeFunctionName()
+{
+    return QStringLiteral("unbounded_like");
 }
 
 QString SqlCipherDriver::lowerFunctionName()

@@ -44,10 +44,11 @@ public:
     // Opens the file with the key, checks that the key really decrypts it,
     // and configures the handle: WAL journal (ExistingFile), synchronous=FULL,
     // busy timeout, foreign keys, case-sensitive LIKE, temporary data kept in
-    // memory, and the function unicode_lower(). The caller owns the handle
-    // and releases it with close(). Throws DatabaseException; a key that does
-    // not open the file gives SQLITE_NOTADB, an ExistingFile without any
-    // schema object SQLITE_CORRUPT; in both cases the file is not written.
+    // memory, the limit of LIKE patterns, and the functions unicode_lower()
+    // and unbounded_like(). The caller owns the handle and releases it with
+    // close(). Throws DatabaseException; a key that does not open the file
+    // gives SQLITE_NOTADB, an ExistingFile without any schema object
+    // SQLITE_CORRUPT; in both cases the file is not written.
     static sqlite3* open(const QString& path, const QByteArray& key, OpenMode mode, const Options& options);
     static void close(sqlite3* handle) noexcept;
 
@@ -73,6 +74,14 @@ public:
     static QString likeEscapeClause(); // "ESCAPE '\'"
     static QString escapeLike(const QString& text);
     static QString likeContainsPattern(const QString& text); // "%" + escaped + "%"
+
+    // The engine refuses a LIKE pattern of more bytes (UTF-8) than this,
+    // which open() sets as the handle's limit. Longer patterns go to
+    // unbounded_like(pattern, value, escape), registered on every handle
+    // with the same meaning (LikePattern); likePatternFits() tells which.
+    static constexpr int maximumLikePatternBytes = 50000;
+    static bool likePatternFits(const QString& pattern);
+    static QString unboundedLikeFunctionName();
 
     // The name of the Unicode-aware lower-case function registered on every
     // handle: unicode_lower(text) is QString::toLower(), NULL stays NULL.

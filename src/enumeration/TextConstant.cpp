@@ -1,13 +1,25 @@
 #include "enumeration/TextConstant.h"
 
 #include "enumeration/SoftwarePackage.h"
+#include "utility/Configuration.h"
 
-// The maker's site is a setting of the build; define this to override the placeholder.
+#include <QUrl>
+
+// The maker's site by default; define this to override the placeholder.
 #ifndef CLINIVERON_FEEDBACK_URL
 #define CLINIVERON_FEEDBACK_URL "https://www.cliniveron.example/feedback"
 #endif
 
-const QString TextConstant::FEEDBACK_URL = QStringLiteral(CLINIVERON_FEEDBACK_URL);
+QString TextConstant::FEEDBACK_URL()
+{
+    const QString builtIn = QStringLiteral(CLINIVERON_FEEDBACK_URL);
+    const QUrl configured(Configuration::text(QStringLiteral("feedback/url"), builtIn), QUrl::StrictMode);
+    // Only the host may change: the page is always an https address with the path "/feedback".
+    if (!configured.isValid() || configured.scheme() != QLatin1String("https") || configured.host().isEmpty()
+        || configured.path() != QLatin1String("/feedback"))
+        return builtIn;
+    return configured.toString();
+}
 
 QString TextConstant::APPLICATION_NAME()
 {

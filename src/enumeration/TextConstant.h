@@ -50,7 +50,8 @@ public:
     static inline const QString FEEDBACK_YES_BUTTON_CLICKED = QStringLiteral("fybc");
     static inline const QString FEEDBACK_YES_BUTTON_CLICK_DATE = QStringLiteral("fybcd");
     static inline const QString FEEDBACK_NO_BUTTON_CLICK_DATE = QStringLiteral("fnbcd");
-    // The feedback page on the maker's site; the address is a setting of the build
-    // (CLINIVERON_FEEDBACK_URL), always https and with the path "/feedback".
-    static const QString FEEDBACK_URL;
+    // The feedback page on the maker's site, always https and with the path
+    // "/feedback": the configuration's "feedback/url" (an address of another
+    // form is ignored), else the build's CLINIVERON_FEEDBACK_URL.
+    static QString FEEDBACK_URL();
 };

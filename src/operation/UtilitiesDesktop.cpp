@@ -194,7 +194,7 @@ std::optional<ExternalCommand> browserFallbackCommand(const QString& operatingSy
 
 QString makerWebSiteAddress()
 {
-    const QUrl feedbackPage(TextConstant::FEEDBACK_URL);
+    const QUrl feedbackPage(TextConstant::FEEDBACK_URL());
     return feedbackPage.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment
                                  | QUrl::RemoveUserInfo)
                .toString()

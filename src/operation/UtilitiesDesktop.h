@@ -60,7 +60,7 @@ std::optional<ExternalCommand> browserFallbackCommand(const QString& operatingSy
 // ---- the maker's web site ------------------------------------------------
 
 // The root of the maker's web site: scheme and host of the feedback page
-// (TextConstant::FEEDBACK_URL) with the path "/".
+// (TextConstant::FEEDBACK_URL()) with the path "/".
 QString makerWebSiteAddress();
 
 // The time-out of the reachability check. The check runs on the window

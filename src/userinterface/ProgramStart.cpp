@@ -3,11 +3,12 @@
 #include "enumeration/Icon.h"
 #include "enumeration/TextConstant.h"
 #include "operation/UtilitiesDesktop.h"
+#include "userinterface/LanguageSelectDialog.h"
+#include "userinterface/MainWindow.h"
 #include "userinterface/component/UserInteraction.h"
 #include "utility/Logging.h"
 
 #include <QApplication>
-#include <QMainWindow>
 #include <QPointer>
 #include <QStyle>
 #include <QStyleFactory>
@@ -32,19 +33,15 @@ QPointer<QWidget>& currentMainWindow()
     return window;
 }
 
-// Stand-in for the language choice: the language of the settings stays.
-void keepTheSettingsLanguage()
+void chooseTheLanguage()
 {
+    LanguageSelectDialog dialog;
+    dialog.exec();
 }
 
-// Stand-in for the main window: the product's title, closing it ends the program.
-QWidget* createStandInMainWindow()
+QWidget* createMainWindow()
 {
-    auto* window = new QMainWindow();
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setWindowTitle(TextConstant::APPLICATION_NAME());
-    window->resize(800, 600);
-    return window;
+    return MainWindow::reloadInstance();
 }
 
 // A plain box of its own, not one of the program's message boxes: the text
@@ -78,15 +75,23 @@ void applyWindowStyle()
 
 } // namespace
 
-Windows standInWindows()
+Windows programWindows()
 {
-    return Windows{&keepTheSettingsLanguage, &createStandInMainWindow};
+    return Windows{&chooseTheLanguage, &createMainWindow};
 }
 
 Windows& windows()
 {
-    static Windows current = standInWindows();
+    static Windows current = programWindows();
     return current;
+}
+
+void endProgram(int status)
+{
+    // Nothing may still run or hold the database when the process ends.
+    ApplicationUtilities::stopScheduledTasks();
+    ApplicationUtilities::shutdownDatabase();
+    UserInteraction::current().exitProcess(status);
 }
 
 QWidget* mainWindow()
@@ -118,7 +123,7 @@ bool start(const ApplicationUtilities::StartupOptions& options)
         QWidget* window = windows().createMainWindow();
         if (window == nullptr)
             throw std::runtime_error("The main window could not be built");
-        if (QWidget* previous = currentMainWindow().data())
+        if (QWidget* previous = currentMainWindow().data(); previous != nullptr && previous != window)
             previous->deleteLater();
         currentMainWindow() = window;
         window->show();

@@ -24,10 +24,9 @@ inline const QString fatalErrorMessage = QStringLiteral("Fatal error during prog
 // What the log gets with the failure.
 inline const QString fatalErrorLogMessage = QStringLiteral("Fatal error during program initialization");
 
-// The windows the start-up opens. The defaults are the least stand-ins:
-// the language choice keeps the language of the settings (English on a new
-// database), and the main window is a plain window with the product's title
-// that closes the program.
+// The windows the start-up opens: by default the first-start language
+// choice (LanguageSelectDialog, run modally) and MainWindow::reloadInstance().
+// Tests put their own in place.
 struct Windows {
     // Shown modally on the first start; returns when the user has closed it.
     std::function<void()> chooseLanguage;
@@ -35,8 +34,8 @@ struct Windows {
     std::function<QWidget*()> createMainWindow;
 };
 Windows& windows();
-// The stand-ins above, for putting them back.
-Windows standInWindows();
+// The program's own windows above, for putting them back.
+Windows programWindows();
 
 // The one main window of the program; none before start() has shown it
 // and after it was closed.
@@ -50,6 +49,11 @@ std::optional<QString> windowStyleFor(const QString& operatingSystemName);
 // Routes the browser of Utilities::browse() through the user-interaction
 // seam. Run by start(); the client entry runs it too.
 void connectDesktopToUserInteraction();
+
+// Ends the program: the background schedule and the database are stopped,
+// then the process ends with the status through the user-interaction seam
+// (which returns in tests).
+void endProgram(int status);
 
 // With the application object in place: initializeApplication, the language
 // choice when the start counter reads 1, then the main window, created,

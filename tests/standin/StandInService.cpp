@@ -8,6 +8,7 @@
 #include "database/dao/PresetDAO.h"
 #include "database/dao/SettingsDAO.h"
 #include "database/dao/TemplateDAO.h"
+#include "database/DatabaseException.h"
 #include "database/DatabaseTransaction.h"
 #include "database/serialization/JsonCodec.h"
 #include "database/SpringConfiguration.h"
@@ -113,6 +114,38 @@ ErrorCode codeOf(const ValidationException& failure)
         }
     }
     return ErrorCode::ERROR;
+}
+
+// The received record's own rules (and those of the items it brings to be
+// stored), as the main computer's service runs them before it stores
+// anything: a client that skipped them meets the same refusals here.
+template <typename R>
+void validateEach(const std::optional<QList<std::shared_ptr<R>>>& records)
+{
+    if (!records)
+        return;
+    for (const std::shared_ptr<R>& record : *records) {
+        if (record)
+            record->validate();
+    }
+}
+
+void validateReceived(Patient& patient)
+{
+    patient.validate();
+    validateEach(patient.medicalProblems);
+    validateEach(patient.medications);
+    validateEach(patient.allergies);
+}
+
+void validateReceived(PatientVisit& visit)
+{
+    visit.validate();
+    validateEach(visit.complaints);
+    validateEach(visit.investigations);
+    validateEach(visit.diagnoses);
+    validateEach(visit.treatments);
+    validateEach(visit.prescriptions);
 }
 
 template <typename T>
@@ -309,20 +342,24 @@ const QList<StandInService::Operation>& StandInService::operationTable()
 QStringList StandInService::operations() const
 {
     QStringList list;
-    for (const Operation& operation : operationTable())
-        list.append(QString::fromLatin1(operation.verb) + QLatin1Char(' ') + operation.path);
+    for (const QList<Operation>* table : operationTables()) {
+        for (const Operation& operation : *table)
+            list.append(QString::fromLatin1(operation.verb) + QLatin1Char(' ') + operation.path);
+    }
     return list;
 }
 
 StandInAnswer StandInService::handle(const QByteArray& verb, const QString& path, const QByteArray& body) const
 {
     bool pathKnown = false;
-    for (const Operation& operation : operationTable()) {
-        if (operation.path != path)
-            continue;
-        pathKnown = true;
-        if (operation.verb == verb)
-            return run(operation, body);
+    for (const QList<Operation>* table : operationTables()) {
+        for (const Operation& operation : *table) {
+            if (operation.path != path)
+                continue;
+            pathKnown = true;
+            if (operation.verb == verb)
+                return run(operation, body);
+        }
     }
     const int status = pathKnown ? 405 : 404;
     return StandInAnswer{status, QByteArrayLiteral("text/plain; charset=utf-8"),
@@ -366,6 +403,13 @@ StandInAnswer StandInService::run(const Operation& operation, const QByteArray& 
     } catch (const ValidationException& failure) {
         return StandInAnswer::refusal(codeOf(failure));
     } catch (const std::exception& failure) {
+        // A key that the client chose for a new record and that is taken is
+        // the request's fault, not the service's; no code names it.
+        const auto* databaseFailure = dynamic_cast<const DatabaseException*>(&failure);
+        if (databaseFailure != nullptr && databaseFailure->isKeyTaken()) {
+            logger()->info("{}: a new record's key is taken", name.toStdString());
+            return StandInAnswer::refusal(ErrorCode::ERROR);
+        }
         Logging::error(*logger(),
                        QStringLiteral("%1 failed: %2").arg(name, QString::fromLocal8Bit(failure.what())));
     } catch (...) {
@@ -560,6 +604,7 @@ StandInAnswer StandInService::editApplicationSettings(Payload& payload, const Ca
     if (!settings.synchronizationPassword)
         settings.synchronizationPassword = stored.first()->synchronizationPassword;
     settings.lastUpdateDate.reset();
+    settings.validate();
     dao->change(settings);
     transaction.commit();
     return StandInAnswer::nothing();
@@ -574,6 +619,7 @@ StandInAnswer StandInService::presets(Payload& payload, const Caller&) const
 StandInAnswer StandInService::addPreset(Payload& payload, const Caller& caller) const
 {
     if (payload.preset) {
+        payload.preset->validate();
         DataAccessObject::instanceOf<PresetDAO>(m_container)->save(*payload.preset);
         return StandInAnswer::nothing();
     }
@@ -582,6 +628,7 @@ StandInAnswer StandInService::addPreset(Payload& payload, const Caller& caller) 
             return StandInAnswer::refusal(ErrorCode::NOT_AUTHORIZED);
         Template& entry = *payload.template_;
         entry.templateId.reset();
+        entry.validate();
         DatabaseTransaction transaction(m_container.connection());
         DataAccessObject::instanceOf<TemplateDAO>(m_container)->save(entry);
         m_users.setTemplateOwner(*entry.templateId, caller.id());
@@ -626,6 +673,7 @@ StandInAnswer StandInService::editTemplates(Payload& payload, const Caller& call
             continue;
         const std::optional<std::optional<qint64>> owner =
             entry->templateId ? m_users.templateOwner(*entry->templateId) : std::nullopt;
+        entry->validate();
         if (!owner) {
             dao->save(*entry);
             m_users.setTemplateOwner(*entry->templateId, caller.id());
@@ -679,6 +727,7 @@ StandInAnswer StandInService::addPatient(Payload& payload, const Caller&) const
     payload.patient->patientId.reset();
     payload.patient->creationDate.reset();
     payload.patient->lastUpdateDate.reset();
+    validateReceived(*payload.patient);
     DataAccessObject::instanceOf<PatientDAO>(m_container)->save(*payload.patient);
     return StandInAnswer::nothing();
 }
@@ -694,6 +743,7 @@ StandInAnswer StandInService::editPatient(Payload& payload, const Caller&) const
     if (dao->find(&search).isEmpty())
         return StandInAnswer::refusal(ErrorCode::PATIENT_NOT_SUBMITTED);
     payload.patient->lastUpdateDate.reset();
+    validateReceived(*payload.patient);
     dao->change(*payload.patient);
     transaction.commit();
     return StandInAnswer::nothing();
@@ -742,6 +792,7 @@ StandInAnswer StandInService::addPatientVisit(Payload& payload, const Caller& ca
         return StandInAnswer::refusal(ErrorCode::PATIENT_NOT_SUBMITTED);
     visit.patientVisitId.reset();
     visit.lastUpdateDate.reset();
+    validateReceived(visit);
     DataAccessObject::instanceOf<PatientVisitDAO>(m_container)->save(visit);
     m_users.setVisitOwner(*visit.patientVisitId, caller.id());
     transaction.commit();
@@ -761,6 +812,7 @@ StandInAnswer StandInService::editPatientVisit(Payload& payload, const Caller& c
     if (!caller.may(Privilege::EDIT_PATIENT_VISIT) && !(own && caller.may(Privilege::EDIT_OWN_PATIENT_VISIT)))
         return StandInAnswer::refusal(ErrorCode::NOT_AUTHORIZED);
     visit.lastUpdateDate.reset();
+    validateReceived(visit);
     DataAccessObject::instanceOf<PatientVisitDAO>(m_container)->change(visit);
     transaction.commit();
     return StandInAnswer::nothing();

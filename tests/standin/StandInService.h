@@ -47,11 +47,22 @@ struct StandInAnswer {
 // USERNAME_NOT_SPECIFIED, PASSWORD_NOT_SPECIFIED, INVALID_USERNAME_OR_PASSWORD.
 // Then the user's group must hold the operation's privilege (NOT_AUTHORIZED).
 //
+// A received record is checked by its own validate() (with the items it
+// brings to be stored) before the data access stores it, as the main
+// computer's service does.
+//
 // Failures: a ValidationException becomes 400 with its code's number (a
 // failure that carries only a text key takes the first code of that key, or
-// ERROR); a body that is not a request envelope is 400 with ERROR; anything
-// else is 500, logged with its kind and description, never with a request
-// body or a password.
+// ERROR); a body that is not a request envelope, and a new record whose key
+// (chosen by the client) is taken, are 400 with ERROR; anything else is 500,
+// logged with its kind and description, never with a request body or a
+// password.
+//
+// The synchronisation service's operations under "rest/synchronization/"
+// (StandInSynchronization.cpp) follow the same rules: each download answers
+// the records of the table with keys from the search's fromId on, in
+// ascending key order, at most its limit (LIMIT_REQUIRED without one); each
+// ids operation answers every key of its table.
 //
 // Threads: handle() may run on several threads at once; each uses its own
 // connection of the container (SpringConfiguration::connection()).
@@ -86,6 +97,9 @@ private:
     };
 
     static const QList<Operation>& operationTable();
+    static const QList<Operation>& synchronizationOperationTable();
+    // Both tables, the main service's first.
+    static QList<const QList<Operation>*> operationTables();
 
     StandInAnswer run(const Operation& operation, const QByteArray& body) const;
     // The user of the envelope, or the refusal's code.

@@ -11,6 +11,17 @@ namespace {
 
 const QString patientKeyField = QStringLiteral("patientId");
 
+// The pattern of identificationCardOrTelephoneOrMobileContains: the text
+// between two "%", its own "%" and "_" left as wildcards, so that "12_4"
+// finds 51234. The escape character of like() is doubled so that it stands
+// for itself only.
+QString numberPattern(const QString& text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('!'), QStringLiteral("!!"));
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
 bool isBlank(const std::optional<QString>& text)
 {
     return !text || AbstractModel::isBlank(*text);
@@ -115,9 +126,8 @@ void PatientDAO::addCriteria(PatientSearch& search, const Metamodel::QPatient& p
         query.where(path.telephone.contains(*search.telephoneOrMobileContains)
                     || path.mobile.contains(*search.telephoneOrMobileContains));
     if (search.identificationCardOrTelephoneOrMobileContains) {
-        const QString& text = *search.identificationCardOrTelephoneOrMobileContains;
-        query.where(path.telephone.contains(text) || path.mobile.contains(text)
-                    || path.identificationCard.contains(text));
+        const QString pattern = numberPattern(*search.identificationCardOrTelephoneOrMobileContains);
+        query.where(path.telephone.like(pattern) || path.mobile.like(pattern) || path.identificationCard.like(pattern));
     }
     // A "contains" condition can use no index, and the creation-date or name
     // index would drive the plan: every patient fetched in index order to
@@ -129,6 +139,9 @@ void PatientDAO::addCriteria(PatientSearch& search, const Metamodel::QPatient& p
     };
     if (search.orderByCreationDateDescending)
         query.orderBy(ordering(path.creationDate.desc()));
+    if (search.orderByCreationDateDescending && !search.orderByNameAscending)
+        query.orderBy(ordering(path.patientId.desc()));
+    addCreationOrderPosition(search, path, query);
     if (search.orderByNameAscending)
         query.orderBy(ordering(path.name.asc()));
 
@@ -153,6 +166,26 @@ void PatientDAO::addCriteria(PatientSearch& search, const Metamodel::QPatient& p
         allergyDAO()->addCriteria(*search.allergySearch, allergy, query);
         query.distinct();
     }
+}
+
+void PatientDAO::addCreationOrderPosition(const PatientSearch& search, const Metamodel::QPatient& path,
+                                          Query::SqlQuery& query)
+{
+    if (!search.afterPosition)
+        return;
+    const PatientSearch::CreationOrderPosition& position = *search.afterPosition;
+    // The bound on the date alone lets the creation-date index (which holds
+    // the key) start the walk at the place, so that every page costs the
+    // same however deep it lies.
+    if (position.creationDate) {
+        query.where(path.creationDate.loe(*position.creationDate));
+        if (position.patientId)
+            query.where(path.creationDate.lt(*position.creationDate) || path.patientId.lt(*position.patientId));
+        return;
+    }
+    query.where(path.creationDate.isNull());
+    if (position.patientId)
+        query.where(path.patientId.lt(*position.patientId));
 }
 
 void PatientDAO::loadProfiles(const RecordList& patients, const PatientSearch& search)

@@ -40,7 +40,11 @@ public:
     //  identificationCardOrTelephoneOrMobileContains: the telephone, the
     //    mobile or the number matches "%" + text + "%", so that "%" and "_"
     //    in the text are wildcards;
-    //  orderByCreationDateDescending, then orderByNameAscending: orderings.
+    //  orderByCreationDateDescending, then orderByNameAscending: orderings;
+    //    the creation order alone breaks its ties by the key, descending;
+    //  afterPosition: the patients after that place of the creation order
+    //    (a date bound: those with a creation date never reach the ones
+    //    without; the caller moves on to that part itself).
     // A profile search that restricts something (Utilities::hasProperty)
     // joins its list (aliases "patientMedicalProblem", "patientMedication",
     // "patientProfileAllergy") with that item's criteria; a patient then
@@ -86,6 +90,8 @@ public:
     void validate(Patient& patient) override;
 
 private:
+    void addCreationOrderPosition(const PatientSearch& search, const Metamodel::QPatient& path,
+                                  Query::SqlQuery& query);
     // Raises code when search finds a patient other than the given one.
     void checkExistence(const Patient& patient, PatientSearch& search, ErrorCode code);
 

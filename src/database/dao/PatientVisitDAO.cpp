@@ -58,10 +58,10 @@ void changeItems(D& dao, const std::optional<QList<std::shared_ptr<Item>>>& item
                 dao.save(item);
                 continue;
             }
+            // A key that no stored item has, or one of another visit, is
+            // left alone: nothing is done with such an item.
             const typename D::StoredOwner stored = dao.storedOwner(*item.id(), visitKeyField);
-            if (!stored.stored)
-                throw std::runtime_error("A visit item names a key that no stored item has");
-            if (stored.owner && stored.owner == visit.patientVisitId)
+            if (stored.stored && stored.owner && stored.owner == visit.patientVisitId)
                 dao.change(item);
         }
     }
@@ -209,6 +209,7 @@ void PatientVisitDAO::save(PatientVisit& visit)
 {
     DatabaseTransaction transaction(connection());
     validate(visit);
+    validatePatientExistence(visit);
     visit.visitCreationDate = QDateTime::currentDateTime();
     AbstractDAO::save(visit);
     saveItems(*complaintDAO(), visit.complaints, visit);
@@ -223,6 +224,7 @@ void PatientVisitDAO::change(PatientVisit& visit)
 {
     DatabaseTransaction transaction(connection());
     validate(visit);
+    validatePatientExistence(visit);
     AbstractDAO::change(visit);
     changeItems(*complaintDAO(), visit.complaints, visit.complaintsToDelete, visit);
     changeItems(*investigationDAO(), visit.investigations, visit.investigationsToDelete, visit);
@@ -230,6 +232,17 @@ void PatientVisitDAO::change(PatientVisit& visit)
     changeItems(*treatmentDAO(), visit.treatments, visit.treatmentsToDelete, visit);
     changeItems(*prescriptionDAO(), visit.prescriptions, visit.prescriptionsToDelete, visit);
     transaction.commit();
+}
+
+void PatientVisitDAO::validatePatientExistence(const PatientVisit& visit)
+{
+    if (!visit.patientId)
+        return;
+    PatientSearch search;
+    search.patientId = visit.patientId;
+    search.limit = 1;
+    if (patientDAO()->find(&search).isEmpty())
+        throw ValidationException(ErrorCode::PATIENT_NOT_SUBMITTED);
 }
 
 void PatientVisitDAO::validate(PatientVisit& visit)

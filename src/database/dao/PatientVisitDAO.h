@@ -54,20 +54,21 @@ public:
     //    none.
     void loadDetails(const RecordList& visits, const PatientVisitSearch& search);
 
-    // validate(); visitCreationDate becomes the current time (whatever it
-    // held); the generic insert; then each item of complaints,
+    // validate(); a patient key that no stored patient has:
+    // PATIENT_NOT_SUBMITTED; visitCreationDate becomes the current time
+    // (whatever it held); the generic insert; then each item of complaints,
     // investigations (with their files), diagnoses, treatments and
     // prescriptions, in that order, with the visit's patient and visit keys,
     // by its own data access. The removal lists are ignored.
     void save(PatientVisit& visit) override;
-    // validate(); the generic update (visitCreationDate as held); then for
-    // each kind, in the order of save(), first its list, then its removal
-    // list:
+    // validate(); a patient key that no stored patient has:
+    // PATIENT_NOT_SUBMITTED; the generic update (visitCreationDate as held);
+    // then for each kind, in the order of save(), first its list, then its
+    // removal list:
     //  - an item of the list gets the visit's patient and visit keys; one
     //    without a key is inserted; one with a key is updated when its
-    //    stored row belongs to this visit and left alone when it belongs to
-    //    another (or to none); a key that no row has fails the whole change
-    //    (std::runtime_error);
+    //    stored row belongs to this visit and left alone otherwise (another
+    //    visit's, no visit's, or a key that no row has);
     //  - an item of the removal list is deleted (an investigation with its
     //    files) only when its stored row belongs to this visit.
     void change(PatientVisit& visit) override;
@@ -93,6 +94,11 @@ public:
     void validate(PatientVisit& visit) override;
 
 private:
+    // PATIENT_NOT_SUBMITTED when the visit names a patient that is not
+    // stored; a visit without a patient key passes (validate() does not
+    // look at it either).
+    void validatePatientExistence(const PatientVisit& visit);
+
     std::shared_ptr<PatientDAO> patientDAO() const;
     std::shared_ptr<ComplaintDAO> complaintDAO() const;
     std::shared_ptr<InvestigationDAO> investigationDAO() const;

@@ -12,9 +12,15 @@ namespace {
 
 // The escape character of like(pattern), as the query library of the
 // original design used it: a "!" in a pattern escapes the next character.
-QString patternEscapeClause()
+QChar patternEscapeCharacter()
 {
-    return QStringLiteral("ESCAPE '!'");
+    return QLatin1Char('!');
+}
+
+// The escape character of the patterns made from a literal text.
+QChar literalEscapeCharacter()
+{
+    return QLatin1Char(SqlCipherDriver::likeEscapeCharacter);
 }
 
 QString lowered(const QString& sql)
@@ -81,35 +87,44 @@ Predicate ExpressionBase::membership(const QVariantList& values, bool negated) c
     return atom(m_sql + operatorText + placeholders + QLatin1Char(')'), values);
 }
 
+Predicate StringExpression::likeCondition(const QString& pattern, QChar escape, bool ignoringCase) const
+{
+    const QString subject = ignoringCase ? lowered(sql()) : sql();
+    const QString placeholder = ignoringCase ? loweredPlaceholder() : QStringLiteral("?");
+    const QString escapeLiteral = QLatin1Char('\'') + escape + QLatin1Char('\'');
+    // The engine refuses longer patterns outright; the same match without
+    // the limit gives every search text an answer.
+    if (!SqlCipherDriver::likePatternFits(pattern))
+        return atom(SqlCipherDriver::unboundedLikeFunctionName() + QLatin1Char('(') + placeholder + QStringLiteral(", ")
+                        + subject + QStringLiteral(", ") + escapeLiteral + QLatin1Char(')'),
+                    {QVariant(pattern)});
+    return atom(subject + QStringLiteral(" LIKE ") + placeholder + QStringLiteral(" ESCAPE ") + escapeLiteral,
+                {QVariant(pattern)});
+}
+
 Predicate StringExpression::like(const QString& pattern) const
 {
-    return atom(sql() + QStringLiteral(" LIKE ? ") + patternEscapeClause(), {columnValue(pattern)});
+    return likeCondition(pattern, patternEscapeCharacter(), false);
 }
 
 Predicate StringExpression::contains(const QString& text) const
 {
-    return atom(sql() + QStringLiteral(" LIKE ? ") + SqlCipherDriver::likeEscapeClause(),
-                {QVariant(SqlCipherDriver::likeContainsPattern(text))});
+    return likeCondition(SqlCipherDriver::likeContainsPattern(text), literalEscapeCharacter(), false);
 }
 
 Predicate StringExpression::containsIgnoreCase(const QString& text) const
 {
-    return atom(lowered(sql()) + QStringLiteral(" LIKE ") + loweredPlaceholder() + QLatin1Char(' ')
-                    + SqlCipherDriver::likeEscapeClause(),
-                {QVariant(SqlCipherDriver::likeContainsPattern(text))});
+    return likeCondition(SqlCipherDriver::likeContainsPattern(text), literalEscapeCharacter(), true);
 }
 
 Predicate StringExpression::startsWith(const QString& text) const
 {
-    return atom(sql() + QStringLiteral(" LIKE ? ") + SqlCipherDriver::likeEscapeClause(),
-                {QVariant(SqlCipherDriver::escapeLike(text) + QLatin1Char('%'))});
+    return likeCondition(SqlCipherDriver::escapeLike(text) + QLatin1Char('%'), literalEscapeCharacter(), false);
 }
 
 Predicate StringExpression::startsWithIgnoreCase(const QString& text) const
 {
-    return atom(lowered(sql()) + QStringLiteral(" LIKE ") + loweredPlaceholder() + QLatin1Char(' ')
-                    + SqlCipherDriver::likeEscapeClause(),
-                {QVariant(SqlCipherDriver::escapeLike(text) + QLatin1Char('%'))});
+    return likeCondition(SqlCipherDriver::escapeLike(text) + QLatin1Char('%'), literalEscapeCharacter(), true);
 }
 
 Predicate StringExpression::equalsIgnoreCase(const QString& text) const

@@ -19,7 +19,9 @@
 // character; contains, startsWith and their IgnoreCase forms match the text
 // literally (its %, _ and \ escaped, ESCAPE '\'). The IgnoreCase forms
 // compare through the connection's unicode_lower() function; plain LIKE is
-// case-sensitive on every connection (PRAGMA case_sensitive_like=ON).
+// case-sensitive on every connection (PRAGMA case_sensitive_like=ON). A
+// pattern too long for the engine's LIKE is matched by the connection's
+// unbounded_like(), which means the same: every text gets an answer.
 //
 // in() and notIn() bind one parameter per value, and a statement may carry at
 // most SqlCipherDriver::maximumBoundParameters (999): callers with long lists
@@ -129,6 +131,11 @@ public:
 
 protected:
     using ComparableExpression<QString>::ComparableExpression;
+
+private:
+    // value LIKE pattern ESCAPE escape, both sides lowered when ignoringCase;
+    // a pattern beyond the engine's limit is matched by unbounded_like().
+    Predicate likeCondition(const QString& pattern, QChar escape, bool ignoringCase) const;
 };
 
 // A column of a record's table that the record itself does not map

@@ -185,19 +185,33 @@ void writeObject(QByteArray& out, const Reflectable& object)
 // ---- reading -----------------------------------------------------------------
 
 using JsonCodec::JsonNode;
+using JsonCodec::JsonReader;
 
-QString memberPath(const QString& parent, const QString& name)
-{
-    return parent.isEmpty() ? name : parent + QLatin1Char('.') + name;
-}
+// Where a value lies in the text, as a chain from the value up to the
+// document; turned into text ("visit.complaints[1].notes") only for a
+// refusal, so that reading builds no path for values that are fine.
+struct Place {
+    const Place* parent = nullptr;
+    const QString* member = nullptr; // null: an element of an array
+    qsizetype index = 0;
 
-QString elementPath(const QString& parent, qsizetype index)
-{
-    return QStringLiteral("%1[%2]").arg(parent).arg(index);
-}
+    Place memberNamed(const QString& name) const { return Place{this, &name, 0}; }
+    Place element(qsizetype position) const { return Place{this, nullptr, position}; }
 
-[[noreturn]] void refuse(const QString& path, const QString& expected)
+    QString text() const
+    {
+        if (parent == nullptr)
+            return QString();
+        const QString above = parent->text();
+        if (member == nullptr)
+            return QStringLiteral("%1[%2]").arg(above).arg(index);
+        return above.isEmpty() ? *member : above + QLatin1Char('.') + *member;
+    }
+};
+
+[[noreturn]] void refuse(const Place& place, const QString& expected)
 {
+    const QString path = place.text();
     throw JsonFormatException(
         QStringLiteral("Malformed JSON: \"%1\" must be %2").arg(path.isEmpty() ? QStringLiteral("the text") : path, expected),
         path);
@@ -254,14 +268,13 @@ std::optional<qint64> exactInteger(const QString& token)
 }
 
 // A whole number within [minimum, maximum], exact.
-qint64 wholeNumber(const JsonNode& node, const QString& path, qint64 minimum, qint64 maximum,
-                   const QString& expected)
+qint64 wholeNumber(JsonReader& reader, const Place& place, qint64 minimum, qint64 maximum, const QString& expected)
 {
-    if (node.type != JsonNode::Type::Number)
-        refuse(path, expected);
-    const std::optional<qint64> number = exactInteger(node.text);
+    if (reader.peek() != JsonNode::Type::Number)
+        refuse(place, expected);
+    const std::optional<qint64> number = exactInteger(reader.readNumber());
     if (!number || *number < minimum || *number > maximum)
-        refuse(path, expected);
+        refuse(place, expected);
     return *number;
 }
 
@@ -284,114 +297,162 @@ bool isStandardBase64(const QByteArray& text)
     return true;
 }
 
-std::shared_ptr<Reflectable> readObject(const JsonNode& node, const RecordDescriptor& type, const QString& path);
+// The fields of a type by their JSON names. Members mostly come in the
+// table's order, so the field after the last one found is tried first.
+class FieldFinder {
+public:
+    explicit FieldFinder(const RecordDescriptor& type) : m_fields(type.fields) {}
 
-ReflectablePointer readRecord(const JsonNode& node, const FieldDescriptor& field, const QString& path)
+    // The index of the JSON field of that name, or -1.
+    qsizetype find(const QString& name)
+    {
+        const qsizetype count = m_fields.size();
+        for (qsizetype step = 0; step < count; ++step) {
+            const qsizetype index = (m_next + step) % count;
+            const FieldDescriptor& field = m_fields.at(index);
+            if (field.inJson() && field.name == name) {
+                m_next = index + 1;
+                return index;
+            }
+        }
+        return -1;
+    }
+
+private:
+    const QList<FieldDescriptor>& m_fields;
+    qsizetype m_next = 0;
+};
+
+std::shared_ptr<Reflectable> readObject(JsonReader& reader, const RecordDescriptor& type, const Place& place);
+
+ReflectablePointer readRecord(JsonReader& reader, const FieldDescriptor& field, const Place& place)
 {
     if (!field.child)
-        refuse(path, QStringLiteral("a member this program can read"));
-    return readObject(node, *field.child(), path);
+        refuse(place, QStringLiteral("a member this program can read"));
+    return readObject(reader, *field.child(), place);
 }
 
-QVariant readValue(const JsonNode& node, const FieldDescriptor& field, const QString& path)
+QVariant readValue(JsonReader& reader, const FieldDescriptor& field, const Place& place)
 {
-    if (node.isNull())
+    const JsonNode::Type type = reader.peek();
+    if (type == JsonNode::Type::Null) {
+        reader.readNull();
         return QVariant();
+    }
     constexpr qint64 lowest = std::numeric_limits<qint64>::min();
     constexpr qint64 highest = std::numeric_limits<qint64>::max();
     switch (field.kind) {
     case FieldKind::Text:
-        if (node.type != JsonNode::Type::String)
-            refuse(path, QStringLiteral("a text"));
-        return node.text;
+        if (type != JsonNode::Type::String)
+            refuse(place, QStringLiteral("a text"));
+        return reader.readString();
     case FieldKind::Long:
-        return wholeNumber(node, path, lowest, highest, QStringLiteral("a whole number of 64 bits"));
+        return wholeNumber(reader, place, lowest, highest, QStringLiteral("a whole number of 64 bits"));
     case FieldKind::Integer:
-        return static_cast<int>(wholeNumber(node, path, std::numeric_limits<int>::min(),
+        return static_cast<int>(wholeNumber(reader, place, std::numeric_limits<int>::min(),
                                             std::numeric_limits<int>::max(), QStringLiteral("a whole number of 32 bits")));
     case FieldKind::Double: {
-        if (node.type == JsonNode::Type::Number) {
+        if (type == JsonNode::Type::Number) {
             bool converted = false;
-            const double value = node.text.toDouble(&converted);
+            const double value = reader.readNumber().toDouble(&converted);
             if (converted && std::isfinite(value))
                 return value;
-        } else if (node.type == JsonNode::Type::String) {
-            if (node.text == QLatin1String("NaN"))
+        } else if (type == JsonNode::Type::String) {
+            const QString text = reader.readString();
+            if (text == QLatin1String("NaN"))
                 return std::numeric_limits<double>::quiet_NaN();
-            if (node.text == QLatin1String("Infinity"))
+            if (text == QLatin1String("Infinity"))
                 return std::numeric_limits<double>::infinity();
-            if (node.text == QLatin1String("-Infinity"))
+            if (text == QLatin1String("-Infinity"))
                 return -std::numeric_limits<double>::infinity();
         }
-        refuse(path, QStringLiteral("a number"));
+        refuse(place, QStringLiteral("a number"));
     }
     case FieldKind::Boolean:
-        if (node.type != JsonNode::Type::Boolean)
-            refuse(path, QStringLiteral("true or false"));
-        return node.boolean;
+        if (type != JsonNode::Type::Boolean)
+            refuse(place, QStringLiteral("true or false"));
+        return reader.readBoolean();
     case FieldKind::DateTime: {
         const QString expected = QStringLiteral("a whole number of milliseconds since 1970");
-        const QDateTime date = Utilities::fromEpochMilliseconds(wholeNumber(node, path, lowest, highest, expected));
+        const QDateTime date = Utilities::fromEpochMilliseconds(wholeNumber(reader, place, lowest, highest, expected));
         if (!date.isValid())
-            refuse(path, expected);
+            refuse(place, expected);
         return date;
     }
     case FieldKind::Bytes: {
-        if (node.type != JsonNode::Type::String)
-            refuse(path, QStringLiteral("a Base64 text"));
-        const QByteArray encoded = node.text.toLatin1();
-        if (encoded.size() != node.text.size() || !isStandardBase64(encoded))
-            refuse(path, QStringLiteral("a Base64 text"));
+        if (type != JsonNode::Type::String)
+            refuse(place, QStringLiteral("a Base64 text"));
+        const QString text = reader.readString();
+        const QByteArray encoded = text.toLatin1();
+        if (encoded.size() != text.size() || !isStandardBase64(encoded))
+            refuse(place, QStringLiteral("a Base64 text"));
         return QByteArray::fromBase64(encoded);
     }
     case FieldKind::LongList: {
-        if (node.type != JsonNode::Type::Array)
-            refuse(path, QStringLiteral("an array of whole numbers"));
+        if (type != JsonNode::Type::Array)
+            refuse(place, QStringLiteral("an array of whole numbers"));
         QList<qint64> list;
-        list.reserve(node.elements.size());
-        for (qsizetype i = 0; i < node.elements.size(); ++i)
-            list.append(wholeNumber(node.elements.at(i), elementPath(path, i), lowest, highest,
+        reader.beginArray();
+        while (reader.nextElement())
+            list.append(wholeNumber(reader, place.element(list.size()), lowest, highest,
                                     QStringLiteral("a whole number of 64 bits")));
         return QVariant::fromValue(list);
     }
     case FieldKind::TextList: {
-        if (node.type != JsonNode::Type::Array)
-            refuse(path, QStringLiteral("an array of texts"));
+        if (type != JsonNode::Type::Array)
+            refuse(place, QStringLiteral("an array of texts"));
         QList<QString> list;
-        list.reserve(node.elements.size());
-        for (qsizetype i = 0; i < node.elements.size(); ++i) {
-            if (node.elements.at(i).type != JsonNode::Type::String)
-                refuse(elementPath(path, i), QStringLiteral("a text"));
-            list.append(node.elements.at(i).text);
+        reader.beginArray();
+        while (reader.nextElement()) {
+            if (reader.peek() != JsonNode::Type::String)
+                refuse(place.element(list.size()), QStringLiteral("a text"));
+            list.append(reader.readString());
         }
         return QVariant::fromValue(list);
     }
     case FieldKind::Record:
-        return QVariant::fromValue(readRecord(node, field, path));
+        return QVariant::fromValue(readRecord(reader, field, place));
     case FieldKind::RecordList: {
-        if (node.type != JsonNode::Type::Array)
-            refuse(path, QStringLiteral("an array of objects"));
+        if (type != JsonNode::Type::Array)
+            refuse(place, QStringLiteral("an array of objects"));
         ReflectableList list;
-        list.reserve(node.elements.size());
-        for (qsizetype i = 0; i < node.elements.size(); ++i)
-            list.append(readRecord(node.elements.at(i), field, elementPath(path, i)));
+        reader.beginArray();
+        while (reader.nextElement())
+            list.append(readRecord(reader, field, place.element(list.size())));
         return QVariant::fromValue(list);
     }
     }
-    refuse(path, QStringLiteral("a member this program can read"));
+    refuse(place, QStringLiteral("a member this program can read"));
 }
 
-std::shared_ptr<Reflectable> readObject(const JsonNode& node, const RecordDescriptor& type, const QString& path)
+// Each member is decoded as it comes; a member the type lacks is skipped
+// unbuilt. The values are set in the table's order once the object is
+// complete, so that a preset name follows its preset id whatever the order
+// of the text, and a later duplicate wins.
+std::shared_ptr<Reflectable> readObject(JsonReader& reader, const RecordDescriptor& type, const Place& place)
 {
-    if (node.type != JsonNode::Type::Object)
-        refuse(path, QStringLiteral("an object"));
-    std::shared_ptr<Reflectable> object = type.create();
-    // In the table's order, so that a preset name follows its preset id.
-    for (const FieldDescriptor& field : type.fields) {
-        if (!field.inJson())
+    if (reader.peek() != JsonNode::Type::Object)
+        refuse(place, QStringLiteral("an object"));
+    const QList<FieldDescriptor>& fields = type.fields;
+    QList<QVariant> values(fields.size());
+    QList<bool> present(fields.size(), false);
+    FieldFinder finder(type);
+    QString name;
+    reader.beginObject();
+    while (reader.nextMember(&name)) {
+        const qsizetype index = finder.find(name);
+        if (index < 0) {
+            reader.skipValue();
             continue;
-        if (const JsonNode* member = node.member(field.name))
-            field.set(*object, readValue(*member, field, memberPath(path, field.name)));
+        }
+        const FieldDescriptor& field = fields.at(index);
+        values[index] = readValue(reader, field, place.memberNamed(field.name));
+        present[index] = true;
+    }
+    std::shared_ptr<Reflectable> object = type.create();
+    for (qsizetype index = 0; index < fields.size(); ++index) {
+        if (present.at(index))
+            fields.at(index).set(*object, values.at(index));
     }
     return object;
 }
@@ -439,18 +500,23 @@ QJsonObject toJsonObject(const Reflectable& object)
 
 std::shared_ptr<Reflectable> decode(const QByteArray& json, const RecordDescriptor& type)
 {
-    return readObject(parse(json), type, QString());
+    JsonReader reader(json);
+    std::shared_ptr<Reflectable> object = readObject(reader, type, Place());
+    reader.finish();
+    return object;
 }
 
 ReflectableList decodeList(const QByteArray& json, const RecordDescriptor& type)
 {
-    const JsonNode document = parse(json);
-    if (document.type != JsonNode::Type::Array)
-        refuse(QString(), QStringLiteral("an array of objects"));
+    JsonReader reader(json);
+    const Place document;
+    if (reader.peek() != JsonNode::Type::Array)
+        refuse(document, QStringLiteral("an array of objects"));
     ReflectableList list;
-    list.reserve(document.elements.size());
-    for (qsizetype i = 0; i < document.elements.size(); ++i)
-        list.append(readObject(document.elements.at(i), type, elementPath(QString(), i)));
+    reader.beginArray();
+    while (reader.nextElement())
+        list.append(readObject(reader, type, document.element(list.size())));
+    reader.finish();
     return list;
 }
 

@@ -28,9 +28,12 @@
 //     own type's form; record lists are arrays of such objects (a null
 //     element is refused when read: no list holds a missing record).
 // Reading (JsonReader) keeps number tokens as written, accepts members in
-// any order, ignores members the type lacks (the peer may be newer) and
-// refuses anything else that does not fit the table (JsonFormatException).
-// It fills a fresh object and hands it out only when the whole text has
+// any order (a later duplicate wins), skips members the type lacks (the
+// peer may be newer) without building anything of them, refuses nesting
+// deeper than maximumDepth and anything else that does not fit the table
+// (JsonFormatException). It decodes each record as its text comes, never
+// through a tree of the whole text, so that reading costs the records it
+// yields and little more; it hands them out only when the whole text has
 // been read.
 //
 // No state: every function may run on any thread. The texts may carry

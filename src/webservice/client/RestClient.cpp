@@ -13,6 +13,8 @@
 #include <QThreadStorage>
 #include <QTimer>
 
+#include <algorithm>
+
 #include <memory>
 
 namespace {
@@ -98,6 +100,24 @@ Outcome send(const RestClient& client, const RestClient::Request& request)
     QObject::connect(inFlight, &QNetworkReply::downloadProgress, &inactivity, restart);
     QObject::connect(inFlight, &QNetworkReply::metaDataChanged, &inactivity, restart);
 
+    // The body is taken out of the reply as it arrives, into one buffer of
+    // the announced size, so that a long answer is held once, not once in
+    // the reply's pieces and again in the text made from them.
+    Outcome outcome;
+    bool sized = false;
+    QObject::connect(inFlight, &QNetworkReply::readyRead, inFlight, [inFlight, &outcome, &sized] {
+        if (!sized) {
+            sized = true;
+            // An announced size is a hint only, and a bounded one: a wrong
+            // header must not make the client set aside memory it lacks.
+            constexpr qint64 largestReservation = qint64(256) * 1024 * 1024;
+            const qint64 announced = inFlight->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+            if (announced > 0)
+                outcome.body.reserve(std::min(announced, largestReservation));
+        }
+        outcome.body.append(inFlight->readAll());
+    });
+
     QEventLoop loop;
     QObject::connect(inFlight, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished()) {
@@ -106,13 +126,12 @@ Outcome send(const RestClient& client, const RestClient::Request& request)
     }
     inactivity.stop();
 
-    Outcome outcome;
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (status.isValid())
         outcome.httpStatus = status.toInt();
     outcome.networkError = timedOut ? QNetworkReply::TimeoutError : reply->error();
     outcome.headers = reply->rawHeaderPairs();
-    outcome.body = reply->readAll();
+    outcome.body.append(reply->readAll());
     return outcome;
 }
 

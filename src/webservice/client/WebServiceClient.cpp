@@ -4,6 +4,7 @@
 #include "database/serialization/JsonCodec.h"
 #include "database/serialization/JsonReader.h"
 #include "webservice/client/ClientPreferences.h"
+#include "webservice/client/ServiceAnswer.h"
 #include "webservice/client/WebServiceException.h"
 
 #include <stdexcept>
@@ -15,65 +16,15 @@ const QByteArray POST = QByteArrayLiteral("POST");
 const QByteArray PUT = QByteArrayLiteral("PUT");
 const QByteArray JSON = QByteArrayLiteral("application/json");
 
-// An answer that came whole but is not of the declared form: the same
-// failure as an answer that could not be read at all.
-[[noreturn]] void unreadable(const QByteArray& verb, const QString& path, const HttpAnswer& answer)
+QString operationOf(const QByteArray& verb, const QString& path)
 {
-    throw WebServiceException(QString::fromLatin1(verb) + QLatin1Char(' ') + WebServiceClient::interfacePath + path,
-                              answer.status, answer.headers, QNetworkReply::ProtocolFailure, QByteArray());
-}
-
-bool isEmptyBody(const QByteArray& body)
-{
-    const QByteArray trimmed = body.trimmed();
-    return trimmed.isEmpty() || trimmed == "null";
-}
-
-// The answers that are bare numbers: read through the codec, which keeps
-// 64-bit whole numbers exact (Qt's own reader rounds them through a double).
-struct NumberAnswer : public Reflectable {
-    std::optional<QList<qint64>> ids;
-    std::optional<qint64> count;
-
-    static const RecordDescriptor& staticDescriptor()
-    {
-        static const RecordDescriptor descriptor = [] {
-            RecordDescriptor built;
-            built.typeName = QStringLiteral("NumberAnswer");
-            built.create = [] { return std::make_shared<NumberAnswer>(); };
-            built.fields = {
-                makeField("ids", nullptr, &NumberAnswer::ids),
-                makeField("count", nullptr, &NumberAnswer::count),
-            };
-            return built;
-        }();
-        return descriptor;
-    }
-    const RecordDescriptor& descriptor() const override { return staticDescriptor(); }
-};
-
-// The answer's body as the value of the member, or none when the body is
-// not one JSON value of the member's form.
-std::shared_ptr<NumberAnswer> readNumbers(const char* member, JsonCodec::JsonNode::Type expected, const QByteArray& body)
-{
-    try {
-        if (JsonCodec::parse(body).type != expected)
-            return nullptr;
-        return JsonCodec::decode<NumberAnswer>("{\"" + QByteArray(member) + "\":" + body + "}");
-    } catch (const JsonCodec::JsonFormatException&) {
-        return nullptr;
-    }
+    return ServiceAnswer::operationText(verb, WebServiceClient::interfacePath + path);
 }
 
 HttpAnswer send(const RestClient& client, const QByteArray& verb, const QString& path, const Payload& payload,
                 const QByteArray& accept = JSON)
 {
-    RestClient::Request request;
-    request.verb = verb;
-    request.path = WebServiceClient::interfacePath + path;
-    request.body = JsonCodec::encode(payload);
-    request.accept = accept;
-    return client.call(request);
+    return ServiceAnswer::send(client, verb, WebServiceClient::interfacePath + path, payload, accept);
 }
 
 void nothing(const RestClient& client, const QByteArray& verb, const QString& path, const Payload& payload)
@@ -84,46 +35,18 @@ void nothing(const RestClient& client, const QByteArray& verb, const QString& pa
 template <typename T>
 std::shared_ptr<T> record(const RestClient& client, const QString& path, const Payload& payload)
 {
-    const HttpAnswer answer = send(client, POST, path, payload);
-    if (isEmptyBody(answer.body))
-        return nullptr;
-    try {
-        std::shared_ptr<T> decoded = JsonCodec::decode<T>(answer.body);
-        if (!decoded)
-            unreadable(POST, path, answer);
-        return decoded;
-    } catch (const JsonCodec::JsonFormatException&) {
-        unreadable(POST, path, answer);
-    }
+    return ServiceAnswer::record<T>(operationOf(POST, path), send(client, POST, path, payload));
 }
 
 template <typename T>
 QList<std::shared_ptr<T>> records(const RestClient& client, const QString& path, const Payload& payload)
 {
-    const HttpAnswer answer = send(client, POST, path, payload);
-    if (isEmptyBody(answer.body))
-        return {};
-    try {
-        QList<std::shared_ptr<T>> decoded = JsonCodec::decodeList<T>(answer.body);
-        for (const std::shared_ptr<T>& item : decoded) {
-            if (!item)
-                unreadable(POST, path, answer);
-        }
-        return decoded;
-    } catch (const JsonCodec::JsonFormatException&) {
-        unreadable(POST, path, answer);
-    }
+    return ServiceAnswer::records<T>(operationOf(POST, path), send(client, POST, path, payload));
 }
 
 QList<qint64> ids(const RestClient& client, const QString& path, const Payload& payload)
 {
-    const HttpAnswer answer = send(client, POST, path, payload);
-    if (isEmptyBody(answer.body))
-        return {};
-    const std::shared_ptr<NumberAnswer> read = readNumbers("ids", JsonCodec::JsonNode::Type::Array, answer.body);
-    if (!read || !read->ids)
-        unreadable(POST, path, answer);
-    return *read->ids;
+    return ServiceAnswer::ids(operationOf(POST, path), send(client, POST, path, payload));
 }
 
 QByteArray bytes(const RestClient& client, const QString& path, const Payload& payload, const QByteArray& accept = JSON)
@@ -311,11 +234,7 @@ QByteArray WebServiceClient::patientVisitReportAsPrintFile(const Payload& payloa
 qint64 WebServiceClient::patientsCount(const Payload& payload)
 {
     const QString path = QStringLiteral("patients_count");
-    const HttpAnswer answer = send(restClient(), POST, path, payload);
-    const std::shared_ptr<NumberAnswer> read = readNumbers("count", JsonCodec::JsonNode::Type::Number, answer.body);
-    if (!read || !read->count)
-        unreadable(POST, path, answer);
-    return *read->count;
+    return ServiceAnswer::count(operationOf(POST, path), send(restClient(), POST, path, payload));
 }
 
 QByteArray WebServiceClient::patientsReport(const Payload& payload)
@@ -362,24 +281,24 @@ QList<QByteArray> WebServiceClient::serverLog(const Payload& payload)
 {
     const QString path = QStringLiteral("server_log");
     const HttpAnswer answer = send(restClient(), POST, path, payload);
-    if (isEmptyBody(answer.body))
+    if (ServiceAnswer::isEmptyBody(answer.body))
         return {};
     JsonCodec::JsonNode document;
     try {
         document = JsonCodec::parse(answer.body);
     } catch (const JsonCodec::JsonFormatException&) {
-        unreadable(POST, path, answer);
+        ServiceAnswer::unreadable(operationOf(POST, path), answer);
     }
     if (document.type != JsonCodec::JsonNode::Type::Array)
-        unreadable(POST, path, answer);
+        ServiceAnswer::unreadable(operationOf(POST, path), answer);
     QList<QByteArray> result;
     for (const JsonCodec::JsonNode& element : document.elements) {
         if (element.type != JsonCodec::JsonNode::Type::String)
-            unreadable(POST, path, answer);
+            ServiceAnswer::unreadable(operationOf(POST, path), answer);
         const QByteArray::FromBase64Result decoded =
             QByteArray::fromBase64Encoding(element.text.toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded)
-            unreadable(POST, path, answer);
+            ServiceAnswer::unreadable(operationOf(POST, path), answer);
         result.append(decoded.decoded);
     }
     return result;

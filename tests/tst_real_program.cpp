@@ -1,0 +1,181 @@
+// Starts the real "cliniveron" executable on an X display (ctest runs this
+// test under xvfb-run) in a fresh folder, as a user would on a new
+// computer: the first-start language choice, then the main window. Both are
+// closed the way a window manager closes a window (WM_DELETE_WINDOW), and
+// the program must end with status 0 having created its database.
+#include "database/DatabaseConnection.h"
+#include "database/DatabaseCredentials.h"
+#include "database/DatabaseStatement.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#ifndef CLINIVERON_EXECUTABLE
+#error "CLINIVERON_EXECUTABLE names the program under test"
+#endif
+
+namespace {
+
+// The X windows of the display by title.
+class XDisplay {
+public:
+    XDisplay() : m_connection(xcb_connect(nullptr, nullptr)) {}
+    ~XDisplay() { xcb_disconnect(m_connection); }
+    XDisplay(const XDisplay&) = delete;
+    XDisplay& operator=(const XDisplay&) = delete;
+
+    bool isOpen() const { return xcb_connection_has_error(m_connection) == 0; }
+
+    // A mapped top-level window whose title is the given one; 0 when none.
+    xcb_window_t findWindow(const QString& title)
+    {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+            xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, root), nullptr), &std::free);
+        if (!tree)
+            return 0;
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        for (int position = 0; position < xcb_query_tree_children_length(tree.get()); ++position) {
+            if (isViewable(children[position]) && titleOf(children[position]) == title)
+                return children[position];
+        }
+        return 0;
+    }
+
+    // What a window manager sends when the user clicks the close button.
+    void askToClose(xcb_window_t window)
+    {
+        xcb_client_message_event_t event;
+        std::memset(&event, 0, sizeof event);
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = window;
+        event.type = atom("WM_PROTOCOLS");
+        event.data.data32[0] = atom("WM_DELETE_WINDOW");
+        event.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+        xcb_flush(m_connection);
+    }
+
+private:
+    xcb_atom_t atom(const char* name)
+    {
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(m_connection,
+                                  xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
+                                  nullptr),
+            &std::free);
+        return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    }
+
+    bool isViewable(xcb_window_t window)
+    {
+        std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+            xcb_get_window_attributes_reply(m_connection, xcb_get_window_attributes(m_connection, window), nullptr),
+            &std::free);
+        return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    }
+
+    QString titleOf(xcb_window_t window)
+    {
+        std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> property(
+            xcb_get_property_reply(
+                m_connection,
+                xcb_get_property(m_connection, 0, window, atom("_NET_WM_NAME"), atom("UTF8_STRING"), 0, 1024),
+                nullptr),
+            &std::free);
+        if (!property)
+            return QString();
+        return QString::fromUtf8(static_cast<const char*>(xcb_get_property_value(property.get())),
+                                 xcb_get_property_value_length(property.get()));
+    }
+
+    xcb_connection_t* m_connection;
+};
+
+} // namespace
+
+class TestRealProgram : public QObject {
+    Q_OBJECT
+
+private:
+    // Waits up to 30 seconds for the window; 0 when it did not come.
+    static xcb_window_t waitForWindow(XDisplay& display, const QString& title, QProcess& program)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 30000 && program.state() == QProcess::Running) {
+            if (const xcb_window_t window = display.findWindow(title))
+                return window;
+            QTest::qWait(100);
+        }
+        return 0;
+    }
+
+private Q_SLOTS:
+    void aFreshStartShowsTheLanguageChoiceThenTheMainWindowAndEndsWithZero()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("No X display: run under xvfb-run");
+        XDisplay display;
+        QVERIFY(display.isOpen());
+
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString programFolder = folder.filePath(QStringLiteral("program"));
+        QVERIFY(QDir().mkpath(programFolder));
+        const QString program = programFolder + QStringLiteral("/cliniveron");
+        QVERIFY(QFile::copy(QStringLiteral(CLINIVERON_EXECUTABLE), program));
+        // The feedback check on closing asks a closed loopback port, never the maker's site.
+        QFile configuration(programFolder + QStringLiteral("/configuration.ini"));
+        QVERIFY(configuration.open(QIODevice::WriteOnly));
+        configuration.write("[feedback]\nurl=https://127.0.0.1:9/feedback\n");
+        configuration.close();
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), folder.filePath(QStringLiteral("home")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(folder.path());
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(program, QStringList());
+        QVERIFY(process.waitForStarted(10000));
+
+        const xcb_window_t languageChoice = waitForWindow(display, QStringLiteral("Language Select"), process);
+        QVERIFY2(languageChoice != 0, "the language choice did not open");
+        display.askToClose(languageChoice);
+
+        const xcb_window_t mainWindow = waitForWindow(display, QStringLiteral("Cliniveron"), process);
+        QVERIFY2(mainWindow != 0, "the main window did not open");
+        // It stays until it is closed.
+        QTest::qWait(1500);
+        QCOMPARE(process.state(), QProcess::Running);
+        display.askToClose(mainWindow);
+
+        QVERIFY(process.waitForFinished(30000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+        // The new database opens with the program's key and holds the language of the choice.
+        const QString database = programFolder + QStringLiteral("/data");
+        QVERIFY(QFile::exists(database));
+        DatabaseConnection connection(database, DatabaseCredentials::databaseKey());
+        DatabaseStatement language(connection, QStringLiteral("SELECT language FROM settings"));
+        QVERIFY(language.step());
+        QCOMPARE(language.columnText(0), QStringLiteral("English"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRealProgram)
+#include "tst_real_program.moc"

@@ -1,0 +1,225 @@
+#include "UiFixture.h"
+
+#include "bean/Text.h"
+#include "database/model/Preset.h"
+#include "enumeration/Gender.h"
+#include "enumeration/PresetType.h"
+#include "userinterface/component/ApplicationUtilitiesWidgets.h"
+#include "userinterface/component/Style.h"
+#include "userinterface/component/UtilitiesWidgets.h"
+
+#include <QApplication>
+#include <QBrush>
+#include <QComboBox>
+#include <QLabel>
+#include <QListView>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+std::shared_ptr<Preset> preset(std::optional<qint64> id, const QString& name)
+{
+    auto record = std::make_shared<Preset>();
+    record->presetId = id;
+    record->name = name;
+    record->presetType = value(PresetType::CITY);
+    return record;
+}
+
+QStringList entryTexts(const QComboBox& box)
+{
+    QStringList texts;
+    for (int index = 0; index < box.count(); ++index)
+        texts << box.itemText(index);
+    return texts;
+}
+
+} // namespace
+
+class TestWidgetHelpers : public QObject {
+    Q_OBJECT
+
+private:
+    UiFixture m_fixture;
+    const std::shared_ptr<Preset> m_cairo = preset(11, QStringLiteral("Cairo"));
+    const std::shared_ptr<Preset> m_giza = preset(12, QStringLiteral("Giza"));
+
+private Q_SLOTS:
+    void initTestCase() { QVERIFY(m_fixture.start()); }
+    void cleanupTestCase() { m_fixture.stop(); }
+
+    void aComboBoxShowsTextFormsAndGivesBackTheObjects()
+    {
+        QComboBox box;
+        Utilities::populateComboBox(&box, QList<std::shared_ptr<Preset>>{m_cairo, m_giza});
+        QCOMPARE(entryTexts(box), (QStringList{QStringLiteral("Cairo"), QStringLiteral("Giza")}));
+        box.setCurrentIndex(1);
+        QCOMPARE(Utilities::selectedItem<Preset>(&box), m_giza);
+
+        QComboBox genders;
+        Utilities::populateComboBox(&genders, Enums::values<Gender>(), true);
+        QCOMPARE(entryTexts(genders), (QStringList{QString(), label(Gender::MALE), label(Gender::FEMALE)}));
+        QCOMPARE(Utilities::selectedItem<Gender>(&genders), std::optional<Gender>());
+        Utilities::select(&genders, Gender::FEMALE);
+        QCOMPARE(genders.currentIndex(), 2);
+        QCOMPARE(Utilities::selectedItem<Gender>(&genders), std::optional<Gender>(Gender::FEMALE));
+    }
+
+    void anEmptyCollectionLeavesAnEmptyBoxOrOnlyTheEmptyEntry()
+    {
+        QComboBox box;
+        Utilities::populateComboBox(&box, QList<std::shared_ptr<Preset>>{m_cairo});
+        Utilities::populateComboBox(&box, QList<std::shared_ptr<Preset>>());
+        QCOMPARE(box.count(), 0);
+        Utilities::populateComboBox(&box, QList<std::shared_ptr<Preset>>(), true);
+        QCOMPARE(box.count(), 1);
+        QCOMPARE(box.currentIndex(), 0);
+        QVERIFY(!Utilities::selectedItem<Preset>(&box));
+    }
+
+    void selectMatchesByEqualityOrLeavesNoEntry_data()
+    {
+        QTest::addColumn<bool>("emptyFirst");
+        QTest::addColumn<std::shared_ptr<Preset>>("wanted");
+        QTest::addColumn<int>("index");
+        QTest::newRow("an equal record of its own") << false << preset(12, QStringLiteral("other name")) << 1;
+        QTest::newRow("a record no entry carries") << true << preset(99, QStringLiteral("Aswan")) << -1;
+        QTest::newRow("none with the empty entry") << true << std::shared_ptr<Preset>() << 0;
+        QTest::newRow("none without the empty entry") << false << std::shared_ptr<Preset>() << -1;
+        QTest::newRow("a record without id") << false << preset(std::nullopt, QStringLiteral("Cairo")) << -1;
+    }
+    void selectMatchesByEqualityOrLeavesNoEntry()
+    {
+        QFETCH(bool, emptyFirst);
+        QFETCH(std::shared_ptr<Preset>, wanted);
+        QFETCH(int, index);
+        QComboBox box;
+        Utilities::populateComboBox(&box, QList<std::shared_ptr<Preset>>{m_cairo, m_giza}, emptyFirst);
+        box.setCurrentIndex(box.count() - 1);
+        Utilities::select(&box, wanted);
+        QCOMPARE(box.currentIndex(), index);
+    }
+
+    void thePresetComboBoxEndsWithItsMarkedAddNewEntry_data()
+    {
+        QTest::addColumn<PresetType>("type");
+        QTest::addColumn<std::optional<QString>>("text");
+        QTest::newRow("city") << PresetType::CITY << Text::addNewCity;
+        QTest::newRow("medical problem") << PresetType::MEDICAL_PROBLEM << Text::addNewMedicalProblem;
+        QTest::newRow("allergy") << PresetType::ALLERGY << Text::addNewAllergy;
+        QTest::newRow("complaint") << PresetType::COMPLAINT << Text::addNewComplaint;
+        QTest::newRow("medicine") << PresetType::MEDICINE << Text::addNewMedicine;
+    }
+    void thePresetComboBoxEndsWithItsMarkedAddNewEntry()
+    {
+        QFETCH(PresetType, type);
+        QFETCH(std::optional<QString>, text);
+        QComboBox box;
+        ApplicationUtilities::poplulateComboBoxWithPresets(&box, PresetList(), type);
+        QCOMPARE(box.count(), 2);
+        QCOMPARE(box.itemText(0), QString());
+        QCOMPARE(box.itemText(1), text.value());
+        QCOMPARE(box.itemData(1, Qt::ForegroundRole).value<QBrush>().color(), QColor(0x3F, 0x98, 0x2F));
+        QVERIFY(ApplicationUtilities::isAddNewEntry(&box, 1));
+        box.setCurrentIndex(1);
+        QVERIFY(ApplicationUtilities::addNewEntrySelected(&box));
+        const std::shared_ptr<Preset> addNew = Utilities::selectedItem<Preset>(&box);
+        QVERIFY(addNew);
+        QVERIFY(!addNew->presetId);
+        QVERIFY(!addNew->presetType);
+    }
+
+    // A preset added on a client has no id yet: it is a choice, not "add new".
+    void aPresetWithoutIdIsAnOrdinaryChoice()
+    {
+        QComboBox box;
+        const auto added = preset(std::nullopt, QStringLiteral("New Cairo"));
+        ApplicationUtilities::poplulateComboBoxWithPresets(&box, PresetList{m_cairo, added}, PresetType::CITY);
+        QCOMPARE(box.count(), 4);
+        Utilities::select(&box, added);
+        QCOMPARE(box.currentIndex(), 2);
+        QVERIFY(!ApplicationUtilities::addNewEntrySelected(&box));
+        QVERIFY(!ApplicationUtilities::isAddNewEntry(&box, 0));
+        QVERIFY(!box.itemData(2, Qt::ForegroundRole).isValid());
+        QVERIFY(ApplicationUtilities::isAddNewEntry(&box, 3));
+    }
+
+    void listSelectionsComeBackInRowOrder()
+    {
+        QListView view;
+        view.setSelectionMode(QAbstractItemView::MultiSelection);
+        const auto aswan = preset(13, QStringLiteral("Aswan"));
+        const auto luxor = preset(14, QStringLiteral("Luxor"));
+        Utilities::populateList(&view, QList<std::shared_ptr<Preset>>{m_cairo, m_giza, aswan, luxor});
+        QVERIFY(!Utilities::selectedItem<Preset>(&view));
+        view.selectionModel()->select(view.model()->index(3, 0), QItemSelectionModel::Select);
+        view.selectionModel()->select(view.model()->index(1, 0), QItemSelectionModel::Select);
+        QCOMPARE(Utilities::selectedItems<Preset>(&view), (QList<std::shared_ptr<Preset>>{m_giza, luxor}));
+        QCOMPARE(Utilities::selectedItem<Preset>(&view), m_giza);
+        Utilities::select<Preset>(&view, preset(13, QStringLiteral("same id")));
+        QCOMPARE(Utilities::selectedItems<Preset>(&view), QList<std::shared_ptr<Preset>>{aswan});
+        Utilities::select<Preset>(&view, preset(77, QStringLiteral("stranger")));
+        QVERIFY(Utilities::selectedItems<Preset>(&view).isEmpty());
+    }
+
+    void aTableGivesTheCurrentRowAndTheSelectionInItsOrder()
+    {
+        QTableView view;
+        view.setSelectionBehavior(QAbstractItemView::SelectRows);
+        view.setSelectionMode(QAbstractItemView::MultiSelection);
+        const auto aswan = preset(13, QStringLiteral("Aswan"));
+        Utilities::populateTable(&view, QList<std::shared_ptr<Preset>>{m_cairo, m_giza, aswan},
+                                 TableColumns{{QStringLiteral("name"), TextKey::name}});
+        QVERIFY(!Utilities::selectedItem<Preset>(&view));
+        view.selectRow(2);
+        view.selectRow(0);
+        QCOMPARE(Utilities::selectedItems<Preset>(&view), (QList<std::shared_ptr<Preset>>{aswan, m_cairo}));
+        // The current row counts after the selection was cleared.
+        view.setCurrentIndex(view.model()->index(1, 0));
+        view.clearSelection();
+        QCOMPARE(Utilities::selectedItem<Preset>(&view), m_giza);
+        QCOMPARE(Utilities::selectedItem<AbstractModel>(&view), std::static_pointer_cast<AbstractModel>(m_giza));
+    }
+
+    void datesCrossTheEditorsWithARealEmptyState_data()
+    {
+        QTest::addColumn<std::optional<QDateTime>>("given");
+        QTest::addColumn<std::optional<QDateTime>>("expected");
+        const QDateTime empty = Utilities::emptyDateTime();
+        const QDateTime secondOfMarch(QDate(2000, 3, 2), QTime(0, 0));
+        QTest::newRow("none") << std::optional<QDateTime>() << std::optional<QDateTime>();
+        QTest::newRow("the empty value") << std::optional<QDateTime>(empty) << std::optional<QDateTime>();
+        QTest::newRow("the empty value and milliseconds")
+            << std::optional<QDateTime>(empty.addMSecs(400)) << std::optional<QDateTime>();
+        QTest::newRow("half a minute after the empty value")
+            << std::optional<QDateTime>(empty.addSecs(30)) << std::optional<QDateTime>(empty.addSecs(30));
+        QTest::newRow("2 March 2000 is a date")
+            << std::optional<QDateTime>(secondOfMarch) << std::optional<QDateTime>(secondOfMarch);
+    }
+    void datesCrossTheEditorsWithARealEmptyState()
+    {
+        QFETCH(std::optional<QDateTime>, given);
+        QFETCH(std::optional<QDateTime>, expected);
+        QCOMPARE(Utilities::toDate(given), expected);
+        QCOMPARE(Utilities::toQDateTime(given).has_value(), given.has_value());
+    }
+
+    void styleFragmentsAndTheSheetThatColoursRequiredLabels()
+    {
+        QCOMPARE(Style::color(QStringLiteral("red")), QStringLiteral("color: red;"));
+        QCOMPARE(Style::backgroundColor(QStringLiteral("#FFEBF1")), QStringLiteral("background-color: #FFEBF1;"));
+        QWidget window;
+        ApplicationUtilities::prepareWidget(&window);
+        auto* required = new QLabel(QStringLiteral("Name"), &window);
+        required->setProperty("required", true);
+        auto* plain = new QLabel(QStringLiteral("Notes"), &window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(required->palette().color(QPalette::WindowText), QColor(0x3F, 0x98, 0x2F));
+        QVERIFY(plain->palette().color(QPalette::WindowText) != QColor(0x3F, 0x98, 0x2F));
+    }
+};
+
+QTEST_MAIN(TestWidgetHelpers)
+#include "tst_ui_widget_helpers.moc"

@@ -1,0 +1,198 @@
+#include "UiFixture.h"
+
+#include "bean/Text.h"
+#include "userinterface/AboutDialog.h"
+#include "userinterface/LanguageSelectDialog.h"
+#include "userinterface/MainWindow.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTextDocumentFragment>
+
+namespace {
+
+std::unique_ptr<QWidget> build(const QString& window)
+{
+    if (window == QLatin1String("MainWindow")) {
+        MainWindow* main = MainWindow::reloadInstance();
+        return std::unique_ptr<QWidget>(main);
+    }
+    if (window == QLatin1String("AboutDialog"))
+        return std::unique_ptr<QWidget>(MyQDialog::create<AboutDialog>());
+    return std::make_unique<LanguageSelectDialog>();
+}
+
+QObject* findNamed(QWidget* window, const QString& objectName)
+{
+    if (window->objectName() == objectName)
+        return window;
+    if (QObject* child = window->findChild<QObject*>(objectName))
+        return child;
+    // Layouts are found through their widgets' layouts.
+    for (QLayout* layout : window->findChildren<QLayout*>()) {
+        if (layout->objectName() == objectName)
+            return layout;
+    }
+    return nullptr;
+}
+
+// What a user reads in the window: title, texts, placeholders, tool tips.
+QStringList visibleTexts(QWidget* window)
+{
+    QStringList texts{window->windowTitle()};
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        // A hidden row is never read.
+        if (!widget->isVisibleTo(window))
+            continue;
+        texts << widget->toolTip();
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            texts << (label->textFormat() == Qt::PlainText ? label->text()
+                                                           : QTextDocumentFragment::fromHtml(label->text()).toPlainText());
+        else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            texts << button->text();
+        else if (auto* edit = qobject_cast<QLineEdit*>(widget))
+            texts << edit->placeholderText();
+    }
+    return texts;
+}
+
+// The product's name and address are the same in every language.
+QString withoutNames(QString text)
+{
+    for (const QString& name : {QStringLiteral("Cliniveron"), QStringLiteral("www.cliniveron.example"),
+                                QStringLiteral("support@cliniveron.example")})
+        text.remove(name);
+    return text;
+}
+
+} // namespace
+
+class TestWindowContracts : public QObject {
+    Q_OBJECT
+
+private:
+    UiFixture m_fixture;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_fixture.start());
+        MainWindow::feedbackDecision() = [] { return false; };
+    }
+    void cleanup()
+    {
+        delete MainWindow::existingInstance();
+        UiFixture::useLanguage(Language::ENGLISH);
+    }
+    void cleanupTestCase() { m_fixture.stop(); }
+
+    void theFormsCarryTheirNamesClassesAndProperties_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("objectName");
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<QString>("property");
+        QTest::addColumn<QVariant>("expected");
+        const auto row = [](const char* window, const char* object, const char* className, const char* property,
+                            const QVariant& expected) {
+            QTest::addRow("%s %s %s", window, object, property)
+                << QString::fromLatin1(window) << QString::fromLatin1(object) << QString::fromLatin1(className)
+                << QString::fromLatin1(property) << expected;
+        };
+        row("MainWindow", "MainUI", "QMainWindow", "windowTitle", QStringLiteral("Cliniveron"));
+        row("MainWindow", "centralwidget", "QWidget", "", QVariant());
+        row("MainWindow", "gridLayout", "QGridLayout", "", QVariant());
+        row("MainWindow", "horizontalLayout", "QHBoxLayout", "", QVariant());
+        row("MainWindow", "toolbarHBox", "QHBoxLayout", "", QVariant());
+        row("MainWindow", "menuButton", "QPushButton", "checkable", true);
+        row("MainWindow", "menuButton", "QPushButton", "checked", false);
+        row("MainWindow", "menuButton", "QPushButton", "maximumSize", QSize(25, 25));
+        row("MainWindow", "menuButton", "QPushButton", "minimumSize", QSize(0, 0));
+        // The form's two empty pages come first; the patients page joins next and is shown.
+        row("MainWindow", "stackedWidget", "QStackedWidget", "currentIndex", 2);
+        row("MainWindow", "page", "QWidget", "", QVariant());
+        row("MainWindow", "page_2", "QWidget", "", QVariant());
+        row("MainWindow", "statusbar", "QStatusBar", "", QVariant());
+        row("AboutDialog", "AboutUI", "QDialog", "windowTitle", QStringLiteral("About"));
+        row("AboutDialog", "gridLayout", "QGridLayout", "", QVariant());
+        row("AboutDialog", "logoLabel", "QLabel", "minimumSize", QSize(417, 81));
+        row("AboutDialog", "logoLabel", "QLabel", "layoutDirection", QVariant::fromValue(Qt::LeftToRight));
+        row("AboutDialog", "webSiteLabel", "QLabel", "text", QStringLiteral("Web Site"));
+        row("AboutDialog", "webSiteUrlLabel", "QLabel", "", QVariant());
+        row("AboutDialog", "emailAddressLabel", "QLabel", "", QVariant());
+        row("AboutDialog", "emailAddressValueLabel", "QLabel", "", QVariant());
+        row("AboutDialog", "telephoneLabel", "QLabel", "", QVariant());
+        row("AboutDialog", "telephoneValueLabel", "QLabel", "", QVariant());
+        row("AboutDialog", "okButton", "QPushButton", "default", true);
+        row("AboutDialog", "okButton", "QPushButton", "text", QStringLiteral("OK"));
+        row("LanguageSelectDialog", "LanguageSelectUI", "QDialog", "windowTitle", QStringLiteral("Language Select"));
+        row("LanguageSelectDialog", "gridLayout", "QGridLayout", "", QVariant());
+        row("LanguageSelectDialog", "chooseLanguageLabel", "QLabel", "text",
+            QStringLiteral("Choose your prefered language:"));
+        row("LanguageSelectDialog", "languageLabel", "QLabel", "text", QStringLiteral("Language"));
+        row("LanguageSelectDialog", "languageComboBox", "QComboBox", "count", 2);
+        row("LanguageSelectDialog", "okButton", "QPushButton", "default", true);
+        row("LanguageSelectDialog", "okButton", "QPushButton", "text", QStringLiteral("OK"));
+    }
+    void theFormsCarryTheirNamesClassesAndProperties()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, objectName);
+        QFETCH(QString, className);
+        QFETCH(QString, property);
+        QFETCH(QVariant, expected);
+        const std::unique_ptr<QWidget> built = build(window);
+        QObject* object = findNamed(built.get(), objectName);
+        QVERIFY2(object != nullptr, qPrintable(objectName));
+        QVERIFY2(object->inherits(className.toLatin1().constData()), object->metaObject()->className());
+        if (!property.isEmpty()) {
+            QVariant actual = object->property(property.toLatin1().constData());
+            if (property == QLatin1String("layoutDirection"))
+                actual = QVariant::fromValue(qobject_cast<QWidget*>(object)->layoutDirection());
+            QCOMPARE(actual, expected);
+        }
+    }
+
+    void theMainWindowsSizeAndTheAboutWindowsSize()
+    {
+        const std::unique_ptr<QWidget> main = build(QStringLiteral("MainWindow"));
+        QVERIFY(main->width() >= 808 && main->height() >= 500);
+        const std::unique_ptr<QWidget> about = build(QStringLiteral("AboutDialog"));
+        QVERIFY(about->minimumWidth() >= 435 || about->width() >= 435);
+    }
+
+    // The language choice keeps its fixed English texts: it opens before
+    // any language is chosen.
+    void inArabicEveryWindowIsRightToLeftAndShowsNoEnglish_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<bool>("englishTexts");
+        QTest::newRow("MainWindow") << QStringLiteral("MainWindow") << false;
+        QTest::newRow("AboutDialog") << QStringLiteral("AboutDialog") << false;
+        QTest::newRow("LanguageSelectDialog") << QStringLiteral("LanguageSelectDialog") << true;
+    }
+    void inArabicEveryWindowIsRightToLeftAndShowsNoEnglish()
+    {
+        QFETCH(QString, window);
+        QFETCH(bool, englishTexts);
+        UiFixture::useLanguage(Language::ARABIC);
+        const std::unique_ptr<QWidget> built = build(window);
+        QCOMPARE(built->layoutDirection(), Qt::RightToLeft);
+        if (englishTexts)
+            return;
+        const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+        for (const QString& text : visibleTexts(built.get())) {
+            const QString rest = withoutNames(text);
+            QVERIFY2(!rest.contains(latin), qPrintable(window + QStringLiteral(": ") + text));
+        }
+    }
+};
+
+QTEST_MAIN(TestWindowContracts)
+#include "tst_ui_window_contracts.moc"

@@ -1,0 +1,18 @@
+// The windows of the window framework: the main window, the first-start
+// language choice and about.
+#include "WindowRegistry.h"
+
+#include "userinterface/AboutDialog.h"
+#include "userinterface/LanguageSelectDialog.h"
+#include "userinterface/MainWindow.h"
+
+namespace {
+
+const WindowRegistration registration{
+    {QStringLiteral("AboutDialog"), QString(), [] { return MyQDialog::create<AboutDialog>(); }},
+    {QStringLiteral("LanguageSelectDialog"), QString(), [] { return new LanguageSelectDialog(); }},
+    {QStringLiteral("MainWindow"), QString(), [] { return MainWindow::reloadInstance(); }},
+    {QStringLiteral("MainWindow"), QStringLiteral("client"), [] { return MainWindow::reloadInstance(); }, true},
+};
+
+} // namespace
