@@ -610,6 +610,27 @@ private slots:
         QCOMPARE(version.columnInt64(0), qint64(18));
     }
 
+    // A backup from before the search indexes comes back with them built,
+    // as the upgrade of an older database builds them.
+    void anOlderBackupGainsItsSearchIndexes()
+    {
+        fillPractice(connection());
+        const QString goodPath = path(QStringLiteral("good.cvbackup"));
+        m_dao->backup(goodPath);
+        QByteArray older = scriptOf(goodPath);
+        for (const char* table : {"patient_name_trigram", "patient_name_trigram_count", "patient_number_trigram",
+                                  "patient_number_trigram_count", "preset_name_trigram", "preset_name_trigram_count"})
+            older += QByteArray("DROP TABLE ") + table + ";\n";
+        older += "UPDATE application_information SET version_code = 18;\n";
+        const QString olderPath = path(QStringLiteral("older.cvbackup"));
+        writeBackup(olderPath, older);
+
+        m_dao->restore(olderPath);
+        DatabaseStatement entries(connection(), QStringLiteral("SELECT COUNT(*) FROM patient_name_trigram"));
+        QVERIFY(entries.step());
+        QVERIFY(entries.columnInt64(0) > 0);
+    }
+
     // A restore that a kill cut short leaves its database beside the live one;
     // the next restore and the next start of the container remove exactly
     // such files.
