@@ -37,6 +37,8 @@ public:
 
     // Runs the patients page's search and makes that page current.
     void searchPatientActionTriggered();
+    // Runs the visit history page's search and makes that page current.
+    void examinationHistoryActionTriggered();
 
     // The pages, in the order of the stack after the form's two empty pages;
     // none while the page's window does not exist.
