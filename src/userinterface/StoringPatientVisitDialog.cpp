@@ -56,20 +56,26 @@ void StoringPatientVisitDialog::afterStore(const std::shared_ptr<PatientVisit>&)
 {
 }
 
+bool StoringPatientVisitDialog::mayClose()
+{
+    if (!skipSaveConfirmation && Utilities::showConfirmDialog(TextKey::unsavedChanges, true) == Choice::OK
+        && !save())
+        return false;
+    skipSaveConfirmation = true;
+    return true;
+}
+
 void StoringPatientVisitDialog::closeEvent(QCloseEvent* event)
 {
-    if (!skipSaveConfirmation) {
-        if (Utilities::showConfirmDialog(TextKey::unsavedChanges, true) == Choice::OK) {
-            if (!save()) {
-                event->ignore();
-                return;
-            }
-        }
+    if (!mayClose()) {
+        event->ignore();
+        return;
     }
     PatientVisitDialog::closeEvent(event);
 }
 
 void StoringPatientVisitDialog::reject()
 {
-    close();
+    if (mayClose())
+        PatientVisitDialog::reject();
 }

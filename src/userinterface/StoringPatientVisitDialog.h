@@ -43,4 +43,7 @@ protected:
 
 private:
     void okButtonClicked();
+    // The close question; true when the window may close (and then asks no
+    // more).
+    bool mayClose();
 };
