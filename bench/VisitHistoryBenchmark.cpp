@@ -21,7 +21,9 @@
 #include "userinterface/PatientVisitHistoryDialog.h"
 
 #include <QApplication>
+#include <QDateTimeEdit>
 #include <QCommandLineParser>
+#include <QDate>
 #include <QElapsedTimer>
 #include <QTableView>
 #include <QTextStream>
@@ -83,9 +85,13 @@ int main(int argc, char* argv[])
     options.programFolder = folder;
     ApplicationUtilities::initializeApplication(options);
 
+    const QDate practiceDay(2016, 5, 1);
     int pageRows = 0;
-    const double page = median(runs, [&pageRows] {
+    const double page = median(runs, [&pageRows, &practiceDay] {
         const std::unique_ptr<PatientVisitHistoryDialog> dialog(MyQDialog::create<PatientVisitHistoryDialog>());
+        // The generated practice ends on its own fixed day: the month before it.
+        dialog->fromDateTimeEdit->setDate(practiceDay.addMonths(-1));
+        dialog->toDateTimeEdit->setDate(practiceDay.addDays(1));
         dialog->searchButtonClicked();
         pageRows = rows(dialog.get());
     });
@@ -99,10 +105,13 @@ int main(int argc, char* argv[])
     int windowRows = 0;
     const double window = median(runs, [&busy, &windowRows] {
         const std::unique_ptr<PatientVisitHistoryDialog> dialog(MyQDialog::create<PatientVisitHistoryDialog>(busy));
+        // Every visit of the patient, not only those of the last year.
+        dialog->fromDateTimeEdit->setDate(QDate(1990, 1, 1));
+        dialog->searchButtonClicked();
         windowRows = rows(dialog.get());
     });
-    out << QStringLiteral("Window of one patient (%1 visits in the year, %2 in all): %3 ms\n")
-               .arg(windowRows).arg(size->busyVisits()).arg(window, 0, 'f', 1);
+    out << QStringLiteral("Window of one patient, built and searched over all %1 visits: %2 ms\n")
+               .arg(windowRows).arg(window, 0, 'f', 1);
 
     PatientVisit heavy;
     heavy.patientId = busy->patientId;
