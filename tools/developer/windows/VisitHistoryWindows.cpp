@@ -1,7 +1,7 @@
 // The windows around the visit editor: adding and editing a visit, the
 // chooser of a visit to edit, the visit history as the main window's page
 // and as the window of one patient, and the visit report, over the sample
-// practice (patient 1 and a stored visit).
+// practice (its newest visit and that visit's patient).
 #include "WindowRegistry.h"
 
 #include "database/dao/PatientDAO.h"
@@ -20,21 +20,27 @@
 
 namespace {
 
-std::shared_ptr<Patient> samplePatient()
-{
-    PatientSearch search;
-    search.patientId = 1;
-    const QList<std::shared_ptr<Patient>> found = PatientDAO::instance()->find(&search);
-    return found.isEmpty() ? std::make_shared<Patient>() : found.first();
-}
-
 // The newest stored visit of the practice.
-qint64 sampleVisitId()
+std::shared_ptr<PatientVisit> sampleVisit()
 {
     PatientVisitSearch search;
     search.limit = 1;
     const QList<std::shared_ptr<PatientVisit>> found = PatientVisitDAO::instance()->find(&search);
-    return found.isEmpty() || !found.first()->patientVisitId ? 0 : *found.first()->patientVisitId;
+    return found.isEmpty() ? std::make_shared<PatientVisit>() : found.first();
+}
+
+qint64 sampleVisitId()
+{
+    return sampleVisit()->patientVisitId.value_or(0);
+}
+
+// The patient of that visit, who has a history to show.
+std::shared_ptr<Patient> samplePatient()
+{
+    PatientSearch search;
+    search.patientId = sampleVisit()->patientId.value_or(1);
+    const QList<std::shared_ptr<Patient>> found = PatientDAO::instance()->find(&search);
+    return found.isEmpty() ? std::make_shared<Patient>() : found.first();
 }
 
 const WindowRegistration registration{
@@ -55,7 +61,12 @@ const WindowRegistration registration{
          return page;
      }},
     {QStringLiteral("PatientVisitHistoryDialog"), QStringLiteral("patient"),
-     [] { return MyQDialog::create<PatientVisitHistoryDialog>(samplePatient()); }},
+     [] {
+         auto* window = MyQDialog::create<PatientVisitHistoryDialog>(samplePatient());
+         window->fromDateTimeEdit->setDate(QDate(1990, 1, 1));
+         window->searchButtonClicked();
+         return window;
+     }},
     {QStringLiteral("PatientVisitViewDialog"), QString(),
      [] { return MyQDialog::create<PatientVisitViewDialog>(sampleVisitId()); }},
 };
