@@ -242,6 +242,17 @@ std::shared_ptr<PatientVisit> PatientVisitHistoryDialog::currentPatientVisit() c
     return selectedItem<PatientVisit>(patientVisitsTableView);
 }
 
+std::shared_ptr<PatientVisit> PatientVisitHistoryDialog::takeCurrentPatientVisit()
+{
+    const std::shared_ptr<PatientVisit> visit = currentPatientVisit();
+    if (!visit || !visit->patientVisitId) {
+        showErrorMessage(TextKey::patientVisitNotSelected);
+        return nullptr;
+    }
+    selectedPatientVisit = visit;
+    return visit;
+}
+
 void PatientVisitHistoryDialog::patientVisitsTableViewCurrentRowChanged()
 {
     optionsToolBar->setEnabled(true);
@@ -282,12 +293,9 @@ void PatientVisitHistoryDialog::addPatientVisitButtonClicked()
 void PatientVisitHistoryDialog::editPatientVisitActionTriggered()
 {
     operation([this] {
-        const std::shared_ptr<PatientVisit> visit = currentPatientVisit();
-        if (!visit || !visit->patientVisitId) {
-            showErrorMessage(TextKey::patientVisitNotSelected);
+        const std::shared_ptr<PatientVisit> visit = takeCurrentPatientVisit();
+        if (!visit)
             return;
-        }
-        selectedPatientVisit = visit;
         showOwnWindow(MyQDialog::create<EditPatientVisitDialog>(*visit->patientVisitId));
     });
 }
@@ -295,12 +303,9 @@ void PatientVisitHistoryDialog::editPatientVisitActionTriggered()
 void PatientVisitHistoryDialog::viewPatientVisitActionTriggered()
 {
     operation([this] {
-        const std::shared_ptr<PatientVisit> visit = currentPatientVisit();
-        if (!visit || !visit->patientVisitId) {
-            showErrorMessage(TextKey::patientVisitNotSelected);
+        const std::shared_ptr<PatientVisit> visit = takeCurrentPatientVisit();
+        if (!visit)
             return;
-        }
-        selectedPatientVisit = visit;
         showOwnWindow(MyQDialog::create<PatientVisitViewDialog>(*visit->patientVisitId));
     });
 }
@@ -308,12 +313,9 @@ void PatientVisitHistoryDialog::viewPatientVisitActionTriggered()
 void PatientVisitHistoryDialog::viewInvestigationsActionTriggered()
 {
     operation([this] {
-        const std::shared_ptr<PatientVisit> visit = currentPatientVisit();
-        if (!visit || !visit->patientVisitId) {
-            showErrorMessage(TextKey::patientVisitNotSelected);
+        const std::shared_ptr<PatientVisit> visit = takeCurrentPatientVisit();
+        if (!visit)
             return;
-        }
-        selectedPatientVisit = visit;
         FileDialogRequest request;
         request.parent = this;
         request.directory = investigationsDestinationFolder;

@@ -61,6 +61,9 @@ private:
     std::shared_ptr<Patient> comboBoxPatient() const;
     // The visit of the table's current row; none without one.
     std::shared_ptr<PatientVisit> currentPatientVisit() const;
+    // The current visit, kept as the one acted on; without one the message
+    // that a visit must be chosen, and none.
+    std::shared_ptr<PatientVisit> takeCurrentPatientVisit();
     void refreshAfterAdd();
 
     void addPatientVisitButtonClicked();
