@@ -23,6 +23,7 @@
 #include "userinterface/AddInvestigationDialog.h"
 #include "userinterface/AddPrescriptionDialog.h"
 #include "userinterface/AddTreatmentDialog.h"
+#include "userinterface/ChoosePatientDialog.h"
 #include "userinterface/ChooseTemplateDialog.h"
 #include "userinterface/EditComplaintDialog.h"
 #include "userinterface/EditDiagnosisDialog.h"
@@ -43,9 +44,16 @@ using ApplicationUtilities::text;
 
 namespace {
 
+// The program's patient chooser, run modally.
+void choosePatientOfThePractice(QList<std::shared_ptr<Patient>>& patients, QWidget*)
+{
+    const std::unique_ptr<ChoosePatientDialog> chooser(MyQDialog::create<ChoosePatientDialog>(patients));
+    chooser->exec();
+}
+
 PatientVisitDialog::PatientChooser& currentPatientChooser()
 {
-    static PatientVisitDialog::PatientChooser chooser;
+    static PatientVisitDialog::PatientChooser chooser = choosePatientOfThePractice;
     return chooser;
 }
 
@@ -139,11 +147,14 @@ void enableButtons(QPushButton* editButton, QPushButton* removeButton, bool enab
 
 void PatientVisitDialog::patientChooser(PatientChooser chooser)
 {
-    currentPatientChooser() = std::move(chooser);
+    currentPatientChooser() = chooser ? std::move(chooser) : PatientChooser(choosePatientOfThePractice);
 }
 
 void PatientVisitDialog::retranslateUi()
 {
+    // The add and edit dialogs give their own title after this one; the
+    // form's English title is never shown.
+    setWindowTitle(text(TextKey::patientVisit));
     doctorLabel->setText(text(TextKey::doctor));
     patientLabel->setText(text(TextKey::patient));
     selectedPatientLabel->setText(patient ? patient->name.value_or(QString()) : QString());
@@ -331,8 +342,10 @@ void PatientVisitDialog::initializeLists()
 
 void PatientVisitDialog::prepareTable(QTableView* tableView)
 {
+    // The columns share the width; a row keeps the height of one line, so
+    // that a long note does not push the other rows out of view.
     tableView->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    tableView->resizeRowsToContents();
+    tableView->resizeColumnsToContents();
 }
 
 void PatientVisitDialog::refreshComplaintsTable()
@@ -459,11 +472,8 @@ void PatientVisitDialog::populateViewsWithPatientVisit(const PatientVisit& visit
 void PatientVisitDialog::choosePatientButtonClicked()
 {
     operation([this] {
-        const PatientChooser& chooser = currentPatientChooser();
-        if (!chooser)
-            return;
         QList<std::shared_ptr<Patient>> chosen;
-        chooser(chosen, this);
+        currentPatientChooser()(chosen, this);
         if (!chosen.isEmpty())
             showPatient(chosen.first());
     });

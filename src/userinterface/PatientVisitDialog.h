@@ -39,7 +39,8 @@ public:
     // Runs the patient chooser modally over the dialog; the chosen patient,
     // if any, is in the list afterwards (which it empties first).
     using PatientChooser = std::function<void(QList<std::shared_ptr<Patient>>& patients, QWidget* parent)>;
-    // The chooser that "Choose" opens.
+    // The chooser that "Choose" opens: ChoosePatientDialog unless another
+    // is set (none brings it back).
     static void patientChooser(PatientChooser chooser);
 
     void initialize() override;

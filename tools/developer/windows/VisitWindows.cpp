@@ -24,11 +24,14 @@
 
 namespace {
 
+// Most kinds of item first, then most items.
 qsizetype itemCount(const PatientVisit& visit)
 {
     const auto count = [](const auto& list) { return list ? list->size() : qsizetype(0); };
-    return count(visit.complaints) + count(visit.investigations) + count(visit.diagnoses) + count(visit.treatments)
-        + count(visit.prescriptions);
+    const auto kind = [](const auto& list) { return list && !list->isEmpty() ? qsizetype(1000) : qsizetype(0); };
+    return kind(visit.complaints) + kind(visit.investigations) + kind(visit.diagnoses) + kind(visit.treatments)
+        + kind(visit.prescriptions) + count(visit.complaints) + count(visit.investigations) + count(visit.diagnoses)
+        + count(visit.treatments) + count(visit.prescriptions);
 }
 
 // Stored visits of the sample practice with all their items.
@@ -41,11 +44,11 @@ QList<std::shared_ptr<PatientVisit>> sampleVisits()
     search.investigationSearch->investigationFileSearch = std::make_shared<InvestigationFileSearch>();
     search.treatmentSearch = std::make_shared<TreatmentSearch>();
     search.prescriptionSearch = std::make_shared<PrescriptionSearch>();
-    search.limit = 60;
+    search.limit = 200;
     return PatientVisitDAO::instance()->find(&search);
 }
 
-// The visit with the most items.
+// The visit with the most kinds of item.
 std::shared_ptr<PatientVisit> sampleVisit()
 {
     std::shared_ptr<PatientVisit> richest = std::make_shared<PatientVisit>();
@@ -77,19 +80,40 @@ QList<std::shared_ptr<R>>& collection()
     return records;
 }
 
+// The editor over the richest sample visit and its patient, on the tab.
+PatientVisitDialog* sampleEditor(int tab)
+{
+    PatientVisitDialog* dialog = MyQDialog::create<PatientVisitDialog>();
+    const std::shared_ptr<PatientVisit> visit = sampleVisit();
+    PatientSearch search;
+    search.patientId = visit->patientId;
+    const QList<std::shared_ptr<Patient>> patients = PatientDAO::instance()->find(&search);
+    if (!patients.isEmpty())
+        dialog->showPatient(patients.first());
+    // The sample practice records no vital signs; the picture shows some.
+    if (!visit->weight) {
+        visit->temperature = 37;
+        visit->pulseRate = 76;
+        visit->pulseRateType = QStringLiteral("Regular");
+        visit->systolicBloodPressure = 120;
+        visit->diastolicBloodPressure = 80;
+        visit->weight = 70;
+        visit->height = 175.0f;
+        visit->respiratoryRate = 16;
+        visit->oxygenSaturation = 98;
+        visit->painLevel = 2;
+        visit->bloodGlucoseLevel = 95.0f;
+    }
+    dialog->populateViewsWithPatientVisit(*visit);
+    dialog->tabWidget->setCurrentIndex(tab);
+    return dialog;
+}
+
 const WindowRegistration registration{
-    {QStringLiteral("PatientVisitDialog"), QString(),
-     [] {
-         PatientVisitDialog* dialog = MyQDialog::create<PatientVisitDialog>();
-         const std::shared_ptr<PatientVisit> visit = sampleVisit();
-         PatientSearch search;
-         search.patientId = visit->patientId;
-         const QList<std::shared_ptr<Patient>> patients = PatientDAO::instance()->find(&search);
-         if (!patients.isEmpty())
-             dialog->showPatient(patients.first());
-         dialog->populateViewsWithPatientVisit(*visit);
-         return dialog;
-     }},
+    {QStringLiteral("PatientVisitDialog"), QString(), [] { return sampleEditor(0); }},
+    {QStringLiteral("PatientVisitDialog"), QStringLiteral("investigations"), [] { return sampleEditor(1); }},
+    {QStringLiteral("PatientVisitDialog"), QStringLiteral("treatments"), [] { return sampleEditor(3); }},
+    {QStringLiteral("PatientVisitDialog"), QStringLiteral("prescriptions"), [] { return sampleEditor(4); }},
     {QStringLiteral("PatientVisitDialog"), QStringLiteral("empty"), [] { return MyQDialog::create<PatientVisitDialog>(); }},
     {QStringLiteral("AddComplaintDialog"), QString(),
      [] { return MyQDialog::create<AddComplaintDialog>(collection<Complaint>()); }},
