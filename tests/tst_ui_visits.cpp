@@ -25,6 +25,7 @@
 #include "userinterface/AddPatientVisitDialog.h"
 #include "userinterface/ChoosePatientVisitDialog.h"
 #include "userinterface/EditPatientVisitDialog.h"
+#include "userinterface/MainWindow.h"
 #include "userinterface/PatientVisitHistoryDialog.h"
 #include "userinterface/PatientVisitViewDialog.h"
 #include "webservice/client/ApplicationUtilitiesWebService.h"
@@ -111,7 +112,7 @@ private slots:
     void historySearch();
     void newVisitOnThePageNeedsAPatient();
     void patientWindowAddsAndRefreshes();
-    void patientWindowsCloseTogether();
+    void patientWindowsCloseOnRebuild();
     void chooserListsVisitsNewestFirst_data();
     void chooserListsVisitsNewestFirst();
     void reportSavedAsPdf_data();
@@ -635,7 +636,7 @@ void VisitWindowsTest::patientWindowAddsAndRefreshes()
     QCOMPARE(openWindows<EditPatientVisitDialog>().size(), 1);
 }
 
-void VisitWindowsTest::patientWindowsCloseTogether()
+void VisitWindowsTest::patientWindowsCloseOnRebuild()
 {
     const std::shared_ptr<Patient> patient = storePatient(Road::MainComputer, QStringLiteral("Closed Window"));
     QPointer<PatientVisitHistoryDialog> one = MyQDialog::create<PatientVisitHistoryDialog>(patient);
@@ -644,6 +645,19 @@ void VisitWindowsTest::patientWindowsCloseTogether()
     two->show();
     PatientVisitHistoryDialog::closePatientWindows();
     QVERIFY((!one || !one->isVisible()) && (!two || !two->isVisible()));
+
+    // A rebuilt main window (as after a logout) closes them too, and holds
+    // the history as its page.
+    QPointer<PatientVisitHistoryDialog> three = MyQDialog::create<PatientVisitHistoryDialog>(patient);
+    three->show();
+    MainWindow::feedbackDecision() = [] { return false; };
+    MainWindow* main = MainWindow::reloadInstance();
+    QVERIFY(!three || !three->isVisible());
+    QVERIFY(qobject_cast<PatientVisitHistoryDialog*>(main->examinationHistoryDialog.data()) != nullptr);
+    main->examinationHistoryActionTriggered();
+    QVERIFY(fixture.user().messages.isEmpty());
+    QCOMPARE(child<QTableView>(main->examinationHistoryDialog, "patientVisitsTableView")->model()->columnCount(), 3);
+    delete MainWindow::existingInstance();
 }
 
 void VisitWindowsTest::chooserListsVisitsNewestFirst_data()
