@@ -16,7 +16,7 @@
 #include "database/model/Preset.h"
 #include "database/model/SystemUser.h"
 #include "database/model/Treatment.h"
-#include "database/search/PatientVisitSearch.h"
+#include "database/search/PatientVisitSearches.h"
 #include "database/search/PresetSearch.h"
 #include "enumeration/ApplicationUtilities.h"
 #include "enumeration/Gender.h"
@@ -258,14 +258,8 @@ void VisitWindowsTest::storeVisit(Road road, PatientVisit visit)
 
 QList<std::shared_ptr<PatientVisit>> VisitWindowsTest::visitsOf(Road road, qint64 patientId)
 {
-    PatientVisitSearch search;
+    PatientVisitSearch search = PatientVisitSearches::withEveryList();
     search.patientId = patientId;
-    search.complaintSearch = std::make_shared<ComplaintSearch>();
-    search.diagnosisSearch = std::make_shared<DiagnosisSearch>();
-    search.investigationSearch = std::make_shared<InvestigationSearch>();
-    search.investigationSearch->investigationFileSearch = std::make_shared<InvestigationFileSearch>();
-    search.treatmentSearch = std::make_shared<TreatmentSearch>();
-    search.prescriptionSearch = std::make_shared<PrescriptionSearch>();
     if (road == Road::MainComputer)
         return PatientVisitDAO::instance()->find(&search);
     Payload envelope = clientLogin;

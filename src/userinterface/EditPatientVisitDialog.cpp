@@ -6,7 +6,7 @@
 #include "database/model/Patient.h"
 #include "database/model/PatientVisit.h"
 #include "database/search/PatientSearch.h"
-#include "database/search/PatientVisitSearch.h"
+#include "database/search/PatientVisitSearches.h"
 #include "enumeration/Icon.h"
 #include "exception/ValidationException.h"
 #include "utility/Logging.h"
@@ -43,14 +43,8 @@ void EditPatientVisitDialog::retranslateUi()
 
 void EditPatientVisitDialog::loadPatientVisit()
 {
-    PatientVisitSearch search;
+    PatientVisitSearch search = PatientVisitSearches::withEveryList();
     search.patientVisitId = patientVisitId;
-    search.complaintSearch = std::make_shared<ComplaintSearch>();
-    search.diagnosisSearch = std::make_shared<DiagnosisSearch>();
-    search.investigationSearch = std::make_shared<InvestigationSearch>();
-    search.investigationSearch->investigationFileSearch = std::make_shared<InvestigationFileSearch>();
-    search.treatmentSearch = std::make_shared<TreatmentSearch>();
-    search.prescriptionSearch = std::make_shared<PrescriptionSearch>();
     if (standaloneMode()) {
         const QList<std::shared_ptr<PatientVisit>> found = patientVisitDAO->find(&search);
         if (!found.isEmpty())
