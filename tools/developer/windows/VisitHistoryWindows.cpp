@@ -15,6 +15,8 @@
 #include "userinterface/EditPatientVisitDialog.h"
 #include "userinterface/PatientVisitHistoryDialog.h"
 #include "userinterface/PatientVisitViewDialog.h"
+#include "webservice/client/ApplicationUtilitiesWebService.h"
+#include "webservice/client/WebServiceClient.h"
 
 #include <QDateTimeEdit>
 
@@ -43,6 +45,34 @@ std::shared_ptr<Patient> samplePatient()
     return found.isEmpty() ? std::make_shared<Patient>() : found.first();
 }
 
+// The stand-in's practice starts empty: a patient with two visits of this
+// month, so that the client's window shows rows.
+QWidget* clientPatientWindow()
+{
+    const std::shared_ptr<WebServiceClient> client = ApplicationUtilities::serviceClient();
+    Payload search = MyQDialog::payload();
+    search.patientSearch = std::make_shared<PatientSearch>();
+    search.patientSearch->name = QStringLiteral("Salma Hany Fawzy");
+    QList<std::shared_ptr<Patient>> found = client->searchPatients(search);
+    if (found.isEmpty()) {
+        Payload add = MyQDialog::payload();
+        add.patient = std::make_shared<Patient>();
+        add.patient->name = search.patientSearch->name;
+        add.patient->gender = QStringLiteral("Female");
+        client->addPatient(add);
+        found = client->searchPatients(search);
+        for (const int daysAgo : {2, 9}) {
+            Payload visit = MyQDialog::payload();
+            visit.patientVisit = std::make_shared<PatientVisit>();
+            visit.patientVisit->patientId = found.first()->patientId;
+            visit.patientVisit->visitDate = QDateTime(QDate::currentDate().addDays(-daysAgo), QTime(10, 30));
+            visit.patientVisit->notes = QStringLiteral("Follow-up of the blood pressure");
+            client->addPatientVisit(visit);
+        }
+    }
+    return MyQDialog::create<PatientVisitHistoryDialog>(found.first());
+}
+
 const WindowRegistration registration{
     {QStringLiteral("AddPatientVisitDialog"), QString(),
      [] { return MyQDialog::create<AddPatientVisitDialog>(samplePatient()); }},
@@ -67,6 +97,7 @@ const WindowRegistration registration{
          window->searchButtonClicked();
          return window;
      }},
+    {QStringLiteral("PatientVisitHistoryDialog"), QStringLiteral("client"), clientPatientWindow, true},
     {QStringLiteral("PatientVisitViewDialog"), QString(),
      [] { return MyQDialog::create<PatientVisitViewDialog>(sampleVisitId()); }},
 };
