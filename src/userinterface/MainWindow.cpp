@@ -6,6 +6,7 @@
 #include "enumeration/TextConstant.h"
 #include "userinterface/MenuDialog.h"
 #include "userinterface/MyQDialog.h"
+#include "userinterface/PatientVisitHistoryDialog.h"
 #include "userinterface/ProgramStart.h"
 #include "userinterface/SearchPatientDialog.h"
 #include "userinterface/SettingsDialog.h"
@@ -44,6 +45,8 @@ MainWindow* MainWindow::instance()
 
 MainWindow* MainWindow::reloadInstance()
 {
+    // No patient's visits stay on screen for whoever uses the new window.
+    PatientVisitHistoryDialog::closePatientWindows();
     if (MainWindow* previous = currentInstance()) {
         previous->hide();
         // Deferred: the old window may be replaced from one of its own slots.
@@ -91,7 +94,7 @@ MyQDialog* MainWindow::createPatientsPage()
 
 MyQDialog* MainWindow::createPatientVisitsPage()
 {
-    return nullptr;
+    return MyQDialog::create<PatientVisitHistoryDialog>();
 }
 
 MyQDialog* MainWindow::createSettingsPage()
@@ -109,6 +112,15 @@ void MainWindow::addPage(QPointer<MyQDialog>& slot, MyQDialog* page)
     slot = page;
     if (page != nullptr)
         stackedWidget->addWidget(page);
+}
+
+void MainWindow::examinationHistoryActionTriggered()
+{
+    leaveSettingsPage();
+    if (!examinationHistoryDialog)
+        return;
+    QMetaObject::invokeMethod(examinationHistoryDialog, "searchButtonClicked", Qt::DirectConnection);
+    stackedWidget->setCurrentWidget(examinationHistoryDialog);
 }
 
 void MainWindow::searchPatientActionTriggered()

@@ -37,6 +37,8 @@ public:
 
     // Runs the patients page's search and makes that page current.
     void searchPatientActionTriggered();
+    // Runs the visit history page's search and makes that page current.
+    void examinationHistoryActionTriggered();
     // Fills the settings page afresh and makes it current.
     void settingsActionTriggered();
 

@@ -7,34 +7,11 @@
 #include "report/PatientsReport.h"
 #include "report/ReportException.h"
 #include "userinterface/component/ReportPrinting.h"
-#include "userinterface/component/UserInteraction.h"
-#include "utility/Logging.h"
+#include "userinterface/component/ReportWindow.h"
 #include "operation/ReportUtilities.h"
 #include "webservice/client/WebServiceClient.h"
 
 #include <QCloseEvent>
-#include <QDir>
-#include <QFileInfo>
-#include <QSaveFile>
-#include <QUrl>
-
-namespace {
-
-const QString pdfNameFilter = QStringLiteral("PDF File (*.pdf)");
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    const QFileInfo target(path);
-    if (target.isDir())
-        throw ReportException(QStringLiteral("File '%1' exists but is a directory").arg(path));
-    if (!QDir().mkpath(target.absolutePath()))
-        throw ReportException(QStringLiteral("Directory '%1' could not be created").arg(target.absolutePath()));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw ReportException(QStringLiteral("File '%1' cannot be written to").arg(path));
-}
-
-} // namespace
 
 void ViewPatientsDialog::retranslateUi()
 {
@@ -94,26 +71,17 @@ void ViewPatientsDialog::preview()
     } else {
         Payload envelope = payload();
         envelope.patientsReport = std::make_shared<PatientsReport>(report);
-        std::optional<ReportFile> received = ReportUtilities::decompressHtmlReport(webServiceClient->patientsReport(envelope));
-        if (!received)
-            throw ReportException(QStringLiteral("The zipped report holds no page"));
-        page = *received;
+        page = ReportWindow::receivedPage(webServiceClient->patientsReport(envelope));
     }
     reportFile = page;
-    patientsWebView->clear();
-    patientsWebView->setSearchPaths({page.folderPath()});
-    patientsWebView->setSource(QUrl::fromLocalFile(page.filePath()));
+    ReportWindow::showPage(patientsWebView, page);
     saveButton->show();
     printButton->show();
 }
 
 void ViewPatientsDialog::cleanUp()
 {
-    if (!reportFile)
-        return;
-    if (!reportFile->removeFolder())
-        Logging::logger("ViewPatientsDialog")->error("The folder of a report preview could not be removed: {}",
-                                 reportFile->folderPath().toStdString());
+    ReportWindow::removePreview(reportFile);
 }
 
 void ViewPatientsDialog::cityComboBoxCurrentIndexChanged()
@@ -128,25 +96,18 @@ void ViewPatientsDialog::medicalProblemComboBoxCurrentIndexChanged()
 
 void ViewPatientsDialog::saveButtonClicked()
 {
-    FileDialogRequest request;
-    request.parent = this;
-    request.directory = saveFolder;
-    request.nameFilter = pdfNameFilter;
-    const std::optional<QString> chosen = UserInteraction::current().chooseFileToSave(request);
-    if (!chosen || chosen->isEmpty())
+    const std::optional<QString> chosen = ReportWindow::choosePdfFile(this, saveFolder);
+    if (!chosen)
         return;
     operation([this, chosen] {
-        QString path = *chosen;
-        if (!path.toLower().endsWith(QStringLiteral(".pdf")))
-            path += QStringLiteral(".pdf");
-        saveFolder = QFileInfo(path).absolutePath();
+        const QString& path = *chosen;
         const PatientsReport report = buildReport();
         if (standaloneMode()) {
             ReportUtilities::generateReport(report, ReportType::PDF, path);
         } else {
             Payload envelope = payload();
             envelope.patientsReport = std::make_shared<PatientsReport>(report);
-            writeFile(path, webServiceClient->patientsReportAsPdf(envelope));
+            ReportWindow::writeFile(path, webServiceClient->patientsReportAsPdf(envelope));
         }
         showSuccessMessage(TextKey::reportSaved);
     });
@@ -174,6 +135,5 @@ void ViewPatientsDialog::closeButtonClicked()
 void ViewPatientsDialog::closeEvent(QCloseEvent* event)
 {
     cleanUp();
-    reportFile.reset();
     ViewPatientsUI::closeEvent(event);
 }

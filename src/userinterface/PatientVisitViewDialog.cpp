@@ -1,0 +1,94 @@
+#include "userinterface/PatientVisitViewDialog.h"
+
+#include "bean/Text.h"
+#include "database/search/PatientVisitSearch.h"
+#include "enumeration/Icon.h"
+#include "enumeration/ReportType.h"
+#include "operation/ReportUtilities.h"
+#include "report/PatientVisitReport.h"
+#include "userinterface/component/ReportPrinting.h"
+#include "userinterface/component/ReportWindow.h"
+#include "webservice/client/WebServiceClient.h"
+
+#include <QCloseEvent>
+
+PatientVisitViewDialog::PatientVisitViewDialog(qint64 patientVisitId) : patientVisitId(patientVisitId)
+{
+}
+
+void PatientVisitViewDialog::retranslateUi()
+{
+    setWindowTitle(Text::patientVisit.value_or(QString()));
+    printButton->setText(Text::print.value_or(QString()));
+    saveButton->setText(Text::save.value_or(QString()));
+    closeButton->setText(Text::close.value_or(QString()));
+}
+
+void PatientVisitViewDialog::initialize()
+{
+    closeButton->setDefault(true);
+    setWindowIcon(value(Icon::PATIENT_VISIT));
+    connect(printButton, &QPushButton::clicked, this, &PatientVisitViewDialog::printButtonClicked);
+    connect(saveButton, &QPushButton::clicked, this, &PatientVisitViewDialog::saveButtonClicked);
+    connect(closeButton, &QPushButton::clicked, this, &PatientVisitViewDialog::closeButtonClicked);
+    printButton->setIcon(value(Icon::PRINT));
+    saveButton->setIcon(value(Icon::SAVE));
+    closeButton->setIcon(value(Icon::CLOSE));
+    // The report is in English whatever the language of the windows.
+    patientVisitWebView->setLayoutDirection(Qt::LeftToRight);
+    if (standaloneMode())
+        htmlReportFile = ReportUtilities::generateHtmlReport(buildReport());
+    else
+        htmlReportFile = ReportWindow::receivedPage(webServiceClient->patientVisitReport(reportPayload()));
+    ReportWindow::showPage(patientVisitWebView, *htmlReportFile);
+}
+
+PatientVisitReport PatientVisitViewDialog::buildReport() const
+{
+    PatientVisitReport report;
+    report.patient_visit_id.value = patientVisitId;
+    return report;
+}
+
+Payload PatientVisitViewDialog::reportPayload() const
+{
+    Payload envelope = payload();
+    envelope.patientVisitSearch = std::make_shared<PatientVisitSearch>();
+    envelope.patientVisitSearch->patientVisitId = patientVisitId;
+    return envelope;
+}
+
+void PatientVisitViewDialog::saveButtonClicked()
+{
+    operation([this] {
+        const std::optional<QString> path = ReportWindow::choosePdfFile(this, saveFolder);
+        if (!path)
+            return;
+        if (standaloneMode())
+            ReportUtilities::generateReport(buildReport(), ReportType::PDF, *path);
+        else
+            ReportWindow::writeFile(*path, webServiceClient->patientVisitReportAsPdf(reportPayload()));
+        showSuccessMessage(TextKey::reportSaved);
+    });
+}
+
+void PatientVisitViewDialog::printButtonClicked()
+{
+    operation([this] {
+        if (standaloneMode())
+            ReportUtilities::printReport(buildReport(), this);
+        else
+            Utilities::printReport(webServiceClient->patientVisitReportAsPrintFile(reportPayload()), this);
+    });
+}
+
+void PatientVisitViewDialog::closeButtonClicked()
+{
+    close();
+}
+
+void PatientVisitViewDialog::closeEvent(QCloseEvent* event)
+{
+    ReportWindow::removePreview(htmlReportFile);
+    PatientVisitViewUI::closeEvent(event);
+}

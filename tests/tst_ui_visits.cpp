@@ -1,0 +1,744 @@
+#include "MainComputerStandIn.h"
+#include "UiFixture.h"
+
+#include "bean/ApplicationState.h"
+#include "database/DatabaseCredentials.h"
+#include "database/dao/PatientDAO.h"
+#include "database/dao/PatientVisitDAO.h"
+#include "database/dao/PresetDAO.h"
+#include "database/model/Complaint.h"
+#include "database/model/Diagnosis.h"
+#include "database/model/Investigation.h"
+#include "database/model/InvestigationFile.h"
+#include "database/model/Patient.h"
+#include "database/model/PatientVisit.h"
+#include "database/model/Prescription.h"
+#include "database/model/Preset.h"
+#include "database/model/SystemUser.h"
+#include "database/model/Treatment.h"
+#include "database/search/PatientVisitSearches.h"
+#include "database/search/PresetSearch.h"
+#include "enumeration/ApplicationUtilities.h"
+#include "enumeration/Gender.h"
+#include "enumeration/InvestigationType.h"
+#include "enumeration/PresetType.h"
+#include "userinterface/AddPatientVisitDialog.h"
+#include "userinterface/ChoosePatientVisitDialog.h"
+#include "userinterface/EditPatientVisitDialog.h"
+#include "userinterface/MainWindow.h"
+#include "userinterface/PatientVisitHistoryDialog.h"
+#include "userinterface/PatientVisitViewDialog.h"
+#include "webservice/client/ApplicationUtilitiesWebService.h"
+#include "webservice/client/WebServiceClient.h"
+
+#include <QApplication>
+#include <QDateTimeEdit>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListView>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <QToolBar>
+
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+enum class Road { MainComputer, Client };
+
+template <class W>
+W* child(QWidget* window, const char* name)
+{
+    W* found = window->findChild<W*>(QString::fromLatin1(name));
+    if (found == nullptr)
+        qFatal("no child %s", name);
+    return found;
+}
+
+template <class W>
+QList<W*> openWindows()
+{
+    QList<W*> found;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<W*>(window); dialog && dialog->isVisible())
+            found.append(dialog);
+    }
+    return found;
+}
+
+QString text(TextKey key)
+{
+    return ApplicationUtilities::text(key);
+}
+
+QStringList column(QTableView* view, int columnIndex)
+{
+    QStringList values;
+    const QAbstractItemModel* model = view->model();
+    for (int row = 0; model != nullptr && row < model->rowCount(); ++row)
+        values.append(model->index(row, columnIndex).data().toString());
+    return values;
+}
+
+} // namespace
+
+class VisitWindowsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void addStoresEveryItemKind_data();
+    void addStoresEveryItemKind();
+    void validationKeepsTheWindowOpen_data();
+    void validationKeepsTheWindowOpen();
+    void closeQuestion_data();
+    void closeQuestion();
+    void failureAfterTheStoreStoresOnce();
+    void editRemovesAComplaint_data();
+    void editRemovesAComplaint();
+    void editOfAMissingVisitShowsAMessage_data();
+    void editOfAMissingVisitShowsAMessage();
+    void historySearch_data();
+    void historySearch();
+    void newVisitOnThePageNeedsAPatient();
+    void patientWindowAddsAndRefreshes();
+    void patientWindowsCloseOnRebuild();
+    void chooserListsVisitsNewestFirst_data();
+    void chooserListsVisitsNewestFirst();
+    void reportSavedAsPdf_data();
+    void reportSavedAsPdf();
+
+private:
+    void useRoad(Road road);
+    std::shared_ptr<Patient> storePatient(Road road, const QString& name);
+    std::shared_ptr<Preset> storePreset(Road road, PresetType type, const QString& name);
+    void storeVisit(Road road, PatientVisit visit);
+    QList<std::shared_ptr<PatientVisit>> visitsOf(Road road, qint64 patientId);
+    std::shared_ptr<PatientVisit> visitWithEveryItem(Road road, const std::shared_ptr<Patient>& patient);
+    void addRoads();
+
+    UiFixture fixture;
+    QTemporaryDir standInFolder;
+    std::unique_ptr<MainComputerStandIn> standIn;
+    std::shared_ptr<WebServiceClient> standaloneClient;
+    std::shared_ptr<WebServiceClient> client;
+    Payload clientLogin;
+    int patientNumber = 0;
+};
+
+void VisitWindowsTest::initTestCase()
+{
+    QVERIFY(fixture.start());
+    standaloneClient = ApplicationUtilities::serviceClient();
+    MainComputerStandIn::Options options;
+    options.databasePath = standInFolder.filePath(QStringLiteral("standin-data"));
+    standIn = std::make_unique<MainComputerStandIn>(options);
+    QVERIFY(standIn->start() > 0);
+    client = Utilities::createWebServiceClient(standIn->baseAddress(), 7000);
+    Payload login;
+    login.username = DatabaseCredentials::administratorUsername();
+    login.password = DatabaseCredentials::administratorInitialPassword();
+    const std::shared_ptr<SystemUser> user = client->login(login);
+    QVERIFY(user);
+    clientLogin.username = user->username;
+    clientLogin.password = user->password;
+}
+
+void VisitWindowsTest::init()
+{
+    fixture.resetUser();
+    useRoad(Road::MainComputer);
+}
+
+void VisitWindowsTest::cleanup()
+{
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        windows.append(window);
+    for (const QPointer<QWidget>& window : windows) {
+        if (auto* dialog = qobject_cast<MyQDialog*>(window.data())) {
+            // No close question while tidying up.
+            dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+            delete dialog;
+        }
+    }
+    useRoad(Road::MainComputer);
+}
+
+void VisitWindowsTest::cleanupTestCase()
+{
+    standIn->stop();
+    fixture.stop();
+}
+
+void VisitWindowsTest::addRoads()
+{
+    QTest::addColumn<Road>("road");
+    QTest::newRow("main computer") << Road::MainComputer;
+    QTest::newRow("client") << Road::Client;
+}
+
+void VisitWindowsTest::useRoad(Road road)
+{
+    if (road == Road::MainComputer) {
+        ApplicationState::standaloneMode(true);
+        ApplicationUtilities::serviceClient(standaloneClient);
+        return;
+    }
+    ApplicationState::standaloneMode(false);
+    ApplicationUtilities::serviceClient(client);
+    ApplicationState::username(clientLogin.username);
+    ApplicationState::password(clientLogin.password);
+}
+
+std::shared_ptr<Patient> VisitWindowsTest::storePatient(Road road, const QString& baseName)
+{
+    Patient patient;
+    patient.name = QStringLiteral("%1 %2").arg(baseName).arg(++patientNumber);
+    patient.gender = value(Gender::FEMALE);
+    PatientSearch search;
+    search.name = patient.name;
+    if (road == Road::MainComputer) {
+        PatientDAO::instance()->save(patient);
+        return PatientDAO::instance()->find(&search).first();
+    }
+    Payload envelope = clientLogin;
+    envelope.patient = std::make_shared<Patient>(patient);
+    client->addPatient(envelope);
+    Payload query = clientLogin;
+    query.patientSearch = std::make_shared<PatientSearch>(search);
+    return client->searchPatients(query).first();
+}
+
+std::shared_ptr<Preset> VisitWindowsTest::storePreset(Road road, PresetType type, const QString& name)
+{
+    Preset preset;
+    preset.presetType = value(type);
+    preset.name = name;
+    PresetSearch search;
+    search.presetType = preset.presetType;
+    search.nameContains = name;
+    Payload query = clientLogin;
+    query.presetSearch = std::make_shared<PresetSearch>(search);
+    const auto found = [&] {
+        return road == Road::MainComputer ? PresetDAO::instance()->find(&search) : client->presets(query);
+    };
+    if (found().isEmpty()) {
+        if (road == Road::MainComputer) {
+            PresetDAO::instance()->save(preset);
+        } else {
+            Payload envelope = clientLogin;
+            envelope.preset = std::make_shared<Preset>(preset);
+            client->addPreset(envelope);
+        }
+    }
+    return found().first();
+}
+
+void VisitWindowsTest::storeVisit(Road road, PatientVisit visit)
+{
+    if (road == Road::MainComputer) {
+        PatientVisitDAO::instance()->save(visit);
+        return;
+    }
+    Payload envelope = clientLogin;
+    envelope.patientVisit = std::make_shared<PatientVisit>(visit);
+    client->addPatientVisit(envelope);
+}
+
+QList<std::shared_ptr<PatientVisit>> VisitWindowsTest::visitsOf(Road road, qint64 patientId)
+{
+    PatientVisitSearch search = PatientVisitSearches::withEveryList();
+    search.patientId = patientId;
+    if (road == Road::MainComputer)
+        return PatientVisitDAO::instance()->find(&search);
+    Payload envelope = clientLogin;
+    envelope.patientVisitSearch = std::make_shared<PatientVisitSearch>(search);
+    return client->searchPatientVisits(envelope);
+}
+
+// A new visit of the patient with one record of every item kind.
+std::shared_ptr<PatientVisit> VisitWindowsTest::visitWithEveryItem(Road road, const std::shared_ptr<Patient>& patient)
+{
+    auto visit = std::make_shared<PatientVisit>();
+    visit->patientId = patient->patientId;
+    visit->visitDate = QDateTime(QDate::currentDate(), QTime(9, 30));
+    visit->temperature = 37;
+    auto complaint = std::make_shared<Complaint>();
+    complaint->complaintPresetId = storePreset(road, PresetType::COMPLAINT, QStringLiteral("Headache"))->presetId;
+    auto diagnosis = std::make_shared<Diagnosis>();
+    diagnosis->diagnosisPresetId =
+        storePreset(road, PresetType::MEDICAL_PROBLEM, QStringLiteral("Migraine"))->presetId;
+    auto investigation = std::make_shared<Investigation>();
+    investigation->name = QStringLiteral("Blood count");
+    investigation->investigationType = value(InvestigationType::LABORATORY);
+    investigation->creationDate = visit->visitDate;
+    auto file = std::make_shared<InvestigationFile>();
+    file->fileName = QStringLiteral("count.txt");
+    file->file = QByteArray("white cells");
+    investigation->investigationFiles = QList<std::shared_ptr<InvestigationFile>>{file};
+    auto treatment = std::make_shared<Treatment>();
+    treatment->treatmentDescription = QStringLiteral("Rest in a dark room");
+    auto prescription = std::make_shared<Prescription>();
+    prescription->medicinePresetId = storePreset(road, PresetType::MEDICINE, QStringLiteral("Paracetamol"))->presetId;
+    prescription->instruction = QStringLiteral("Twice a day");
+    visit->complaints = QList<std::shared_ptr<Complaint>>{complaint};
+    visit->diagnoses = QList<std::shared_ptr<Diagnosis>>{diagnosis};
+    visit->investigations = QList<std::shared_ptr<Investigation>>{investigation};
+    visit->treatments = QList<std::shared_ptr<Treatment>>{treatment};
+    visit->prescriptions = QList<std::shared_ptr<Prescription>>{prescription};
+    return visit;
+}
+
+void VisitWindowsTest::addStoresEveryItemKind_data()
+{
+    addRoads();
+}
+
+void VisitWindowsTest::addStoresEveryItemKind()
+{
+    QFETCH(Road, road);
+    const std::shared_ptr<Patient> patient = storePatient(road, QStringLiteral("Added Visit"));
+    const std::shared_ptr<PatientVisit> items = visitWithEveryItem(road, patient);
+    useRoad(road);
+    QList<std::shared_ptr<PatientVisit>> notified;
+    QPointer<AddPatientVisitDialog> dialog = MyQDialog::create<AddPatientVisitDialog>(
+        patient, [&notified](const std::shared_ptr<PatientVisit>& visit) { notified.append(visit); });
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    QCOMPARE(child<QLabel>(dialog, "selectedPatientLabel")->text(), *patient->name);
+    QVERIFY(!child<QPushButton>(dialog, "choosePatientButton")->isVisibleTo(dialog));
+    QVERIFY(!child<QWidget>(dialog, "doctorComboBox")->isVisibleTo(dialog));
+    dialog->populateViewsWithPatientVisit(*items);
+    QTest::mouseClick(child<QPushButton>(dialog, "okButton"), Qt::LeftButton);
+
+    QCOMPARE(fixture.user().messages.size(), 1);
+    QCOMPARE(fixture.user().messages.first().text, text(TextKey::patientVisitAdded));
+    QCOMPARE(notified.size(), 1);
+    // Only on the main computer does the stored record get its key back.
+    QCOMPARE(notified.first()->patientVisitId.has_value(), road == Road::MainComputer);
+    QVERIFY(!dialog || !dialog->isVisible());
+    const QList<std::shared_ptr<PatientVisit>> stored = visitsOf(road, *patient->patientId);
+    QCOMPARE(stored.size(), 1);
+    const PatientVisit& visit = *stored.first();
+    QCOMPARE(visit.temperature, std::optional<int>(37));
+    QCOMPARE(visit.complaints->size(), 1);
+    QCOMPARE(visit.diagnoses->size(), 1);
+    QCOMPARE(visit.treatments->size(), 1);
+    QCOMPARE(visit.prescriptions->size(), 1);
+    QCOMPARE(visit.investigations->size(), 1);
+    QCOMPARE(visit.investigations->first()->investigationFiles->first()->file, QByteArray("white cells"));
+}
+
+void VisitWindowsTest::validationKeepsTheWindowOpen_data()
+{
+    QTest::addColumn<Road>("road");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("largeFiles");
+    QTest::addColumn<int>("key");
+    for (const Road road : {Road::MainComputer, Road::Client}) {
+        const char* prefix = road == Road::MainComputer ? "main" : "client";
+        QTest::addRow("%s: systolic only", prefix) << road << "systolicBloodPressureLineEdit" << "120" << false
+                                                   << int(TextKey::bloodPressureMeasurementIncomplete);
+        QTest::addRow("%s: height 999", prefix) << road << "heightLineEdit" << "999" << false
+                                                << int(TextKey::heightNotValid);
+        QTest::addRow("%s: glucose 999", prefix) << road << "bloodGlucoseLineEdit" << "999" << false
+                                                 << int(TextKey::bloodGlucoseLevelNotValid);
+        QTest::addRow("%s: files over 30 MB", prefix) << road << QString() << QString() << true
+                                                      << int(TextKey::investigationFilesSizeTooBig);
+    }
+}
+
+void VisitWindowsTest::validationKeepsTheWindowOpen()
+{
+    QFETCH(Road, road);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(bool, largeFiles);
+    QFETCH(int, key);
+    const std::shared_ptr<Patient> patient = storePatient(road, QStringLiteral("Invalid Visit"));
+    useRoad(road);
+    int notified = 0;
+    QPointer<AddPatientVisitDialog> dialog = MyQDialog::create<AddPatientVisitDialog>(
+        patient, [&notified](const std::shared_ptr<PatientVisit>&) { ++notified; });
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    if (!field.isEmpty())
+        QTest::keyClicks(dialog->findChild<QLineEdit*>(field), typed);
+    if (largeFiles) {
+        PatientVisit withFiles;
+        withFiles.visitDate = QDateTime::currentDateTime();
+        auto investigation = std::make_shared<Investigation>();
+        investigation->name = QStringLiteral("Scan");
+        investigation->investigationType = value(InvestigationType::RADIOLOGY);
+        investigation->creationDate = QDateTime::currentDateTime();
+        QList<std::shared_ptr<InvestigationFile>> files;
+        for (const qint64 size : {PatientVisit::maximumInvestigationFilesSize / 2, PatientVisit::maximumInvestigationFilesSize / 2 + 1}) {
+            auto file = std::make_shared<InvestigationFile>();
+            file->fileName = QStringLiteral("part%1.bin").arg(files.size());
+            file->file = QByteArray(static_cast<int>(size), 'x');
+            files.append(file);
+        }
+        investigation->investigationFiles = files;
+        withFiles.investigations = QList<std::shared_ptr<Investigation>>{investigation};
+        dialog->populateViewsWithPatientVisit(withFiles);
+    }
+    QTest::mouseClick(child<QPushButton>(dialog, "okButton"), Qt::LeftButton);
+    QCOMPARE(fixture.user().messages.size(), 1);
+    QCOMPARE(fixture.user().messages.first().text, text(static_cast<TextKey>(key)));
+    QVERIFY(dialog && dialog->isVisible());
+    QCOMPARE(notified, 0);
+    QVERIFY(visitsOf(road, *patient->patientId).isEmpty());
+}
+
+void VisitWindowsTest::closeQuestion_data()
+{
+    QTest::addColumn<Road>("road");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("stored");
+    for (const Road road : {Road::MainComputer, Road::Client}) {
+        const char* prefix = road == Road::MainComputer ? "main" : "client";
+        QTest::addRow("%s: Yes stores", prefix) << road << "yes" << 1;
+        QTest::addRow("%s: No stores nothing", prefix) << road << "no" << 0;
+        QTest::addRow("%s: Cancel asks nothing", prefix) << road << "cancel" << 0;
+        QTest::addRow("%s: Escape asks too", prefix) << road << "escape" << 0;
+    }
+}
+
+void VisitWindowsTest::closeQuestion()
+{
+    QFETCH(Road, road);
+    QFETCH(QString, how);
+    QFETCH(int, stored);
+    const std::shared_ptr<Patient> patient = storePatient(road, QStringLiteral("Closed Visit"));
+    useRoad(road);
+    QPointer<AddPatientVisitDialog> dialog = MyQDialog::create<AddPatientVisitDialog>(patient);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    if (how == QLatin1String("cancel")) {
+        QTest::mouseClick(child<QPushButton>(dialog, "cancelButton"), Qt::LeftButton);
+        QVERIFY(fixture.user().messages.isEmpty());
+    } else {
+        fixture.user().answerMessage(how == QLatin1String("yes") ? 0 : 1);
+        if (how == QLatin1String("escape"))
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        else
+            dialog->close();
+        QCOMPARE(fixture.user().messages.first().text, text(TextKey::unsavedChanges));
+        QCOMPARE(fixture.user().messages.size(), how == QLatin1String("yes") ? 2 : 1);
+    }
+    QVERIFY(!dialog || !dialog->isVisible());
+    QCOMPARE(visitsOf(road, *patient->patientId).size(), stored);
+}
+
+void VisitWindowsTest::failureAfterTheStoreStoresOnce()
+{
+    const std::shared_ptr<Patient> patient = storePatient(Road::MainComputer, QStringLiteral("Once Visit"));
+    QPointer<AddPatientVisitDialog> dialog = MyQDialog::create<AddPatientVisitDialog>(
+        patient, [](const std::shared_ptr<PatientVisit>&) { throw std::runtime_error("refresh failed"); });
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    QTest::mouseClick(child<QPushButton>(dialog, "okButton"), Qt::LeftButton);
+    QCOMPARE(fixture.user().messages.size(), 1);
+    QCOMPARE(fixture.user().messages.first().text, text(TextKey::patientVisitAdded));
+    QVERIFY(!dialog || !dialog->isVisible());
+    QCOMPARE(visitsOf(Road::MainComputer, *patient->patientId).size(), 1);
+}
+
+void VisitWindowsTest::editRemovesAComplaint_data()
+{
+    addRoads();
+}
+
+void VisitWindowsTest::editRemovesAComplaint()
+{
+    QFETCH(Road, road);
+    const std::shared_ptr<Patient> patient = storePatient(road, QStringLiteral("Edited Visit"));
+    std::shared_ptr<PatientVisit> visit = visitWithEveryItem(road, patient);
+    visit->height = 170;
+    storeVisit(road, *visit);
+    const std::shared_ptr<PatientVisit> stored = visitsOf(road, *patient->patientId).first();
+    useRoad(road);
+    QPointer<EditPatientVisitDialog> dialog = MyQDialog::create<EditPatientVisitDialog>(*stored->patientVisitId);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    QCOMPARE(dialog->windowTitle(), text(TextKey::editPatientVisit));
+    QCOMPARE(child<QLabel>(dialog, "selectedPatientLabel")->text(), *patient->name);
+    QCOMPARE(child<QLineEdit>(dialog, "heightLineEdit")->text(), QStringLiteral("170."));
+    QCOMPARE(child<QLineEdit>(dialog, "temperatureLineEdit")->text(), QStringLiteral("37"));
+    auto* complaints = child<QTableView>(dialog, "complaintsTableView");
+    QCOMPARE(complaints->model()->rowCount(), 1);
+    complaints->selectRow(0);
+    QTest::mouseClick(child<QPushButton>(dialog, "removeComplaintButton"), Qt::LeftButton);
+    QCOMPARE(complaints->model()->rowCount(), 0);
+    QTest::mouseClick(child<QPushButton>(dialog, "okButton"), Qt::LeftButton);
+    QCOMPARE(fixture.user().messages.size(), 1);
+    QCOMPARE(fixture.user().messages.first().text, text(TextKey::patientVisitEdited));
+    QVERIFY(!dialog || !dialog->isVisible());
+    const QList<std::shared_ptr<PatientVisit>> after = visitsOf(road, *patient->patientId);
+    QCOMPARE(after.size(), 1);
+    QVERIFY(after.first()->complaints->isEmpty());
+    QCOMPARE(after.first()->diagnoses->size(), 1);
+    QCOMPARE(after.first()->investigations->size(), 1);
+    QCOMPARE(after.first()->investigations->first()->investigationFiles->size(), 1);
+    QCOMPARE(after.first()->height, std::optional<float>(170));
+}
+
+void VisitWindowsTest::editOfAMissingVisitShowsAMessage_data()
+{
+    addRoads();
+}
+
+void VisitWindowsTest::editOfAMissingVisitShowsAMessage()
+{
+    QFETCH(Road, road);
+    useRoad(road);
+    MyQDialog::operation([] { MyQDialog::create<EditPatientVisitDialog>(qint64(987654321)); });
+    QCOMPARE(fixture.user().messages.size(), 1);
+    QVERIFY(openWindows<EditPatientVisitDialog>().isEmpty());
+}
+
+void VisitWindowsTest::historySearch_data()
+{
+    addRoads();
+}
+
+void VisitWindowsTest::historySearch()
+{
+    QFETCH(Road, road);
+    const std::shared_ptr<Patient> first = storePatient(road, QStringLiteral("History One"));
+    const std::shared_ptr<Patient> second = storePatient(road, QStringLiteral("History Two"));
+    const QDateTime sameTime(QDate::currentDate(), QTime(10, 0));
+    for (const auto& [patient, date, note] :
+         {std::tuple{first, sameTime, QStringLiteral("received first")},
+          std::tuple{second, sameTime, QStringLiteral("received second")},
+          std::tuple{first, sameTime.addDays(-3), QStringLiteral("older")},
+          std::tuple{first, sameTime.addMonths(-3), QStringLiteral("out of range")}}) {
+        PatientVisit visit;
+        visit.patientId = patient->patientId;
+        visit.visitDate = date;
+        visit.notes = note;
+        storeVisit(road, visit);
+    }
+    useRoad(road);
+    std::unique_ptr<PatientVisitHistoryDialog> page(MyQDialog::create<PatientVisitHistoryDialog>());
+    auto* table = child<QTableView>(page.get(), "patientVisitsTableView");
+    QVERIFY(table->model() == nullptr);
+    QVERIFY(!child<QToolBar>(page.get(), "optionsToolBar")->isEnabled());
+    QCOMPARE(child<QDateTimeEdit>(page.get(), "fromDateTimeEdit")->dateTime(),
+             QDateTime(QDate::currentDate().addMonths(-1), QTime(0, 0)));
+    QCOMPARE(child<QDateTimeEdit>(page.get(), "toDateTimeEdit")->dateTime(),
+             QDateTime(QDate::currentDate().addDays(1), QTime(0, 0)));
+
+    // The empty patient entry: every patient's visits of the range, newest
+    // first, the one received later first among equal dates.
+    page->searchButtonClicked();
+    QVERIFY(fixture.user().messages.isEmpty());
+    QStringList notes = column(table, 2);
+    QStringList names = column(table, 0);
+    QVERIFY(!notes.contains(QStringLiteral("out of range")));
+    // The order the road's search hands them over, among the two of the
+    // same date.
+    PatientVisitSearch raw;
+    raw.fromVisitDate = sameTime;
+    raw.toVisitDate = sameTime;
+    QList<std::shared_ptr<PatientVisit>> received;
+    if (road == Road::MainComputer) {
+        received = PatientVisitDAO::instance()->find(&raw);
+    } else {
+        Payload envelope = clientLogin;
+        envelope.patientVisitSearch = std::make_shared<PatientVisitSearch>(raw);
+        received = client->searchPatientVisits(envelope);
+    }
+    QStringList receivedNotes;
+    for (const std::shared_ptr<PatientVisit>& visit : received) {
+        if (visit->notes && visit->notes->startsWith(QStringLiteral("received")))
+            receivedNotes.append(*visit->notes);
+    }
+    QCOMPARE(receivedNotes.size(), 2);
+    const qsizetype later = notes.indexOf(receivedNotes.last());
+    QVERIFY(later >= 0);
+    QCOMPARE(notes.indexOf(receivedNotes.first()), later + 1);
+    QCOMPARE(names.at(notes.indexOf(QStringLiteral("received second"))), *second->name);
+    QVERIFY(notes.indexOf(QStringLiteral("older")) > later + 1);
+
+    // A current row brings the tool bar; a new search takes it away.
+    table->setCurrentIndex(table->model()->index(0, 0));
+    QVERIFY(child<QToolBar>(page.get(), "optionsToolBar")->isEnabled());
+    page->searchButtonClicked();
+    QVERIFY(!child<QToolBar>(page.get(), "optionsToolBar")->isEnabled());
+
+    // From after To: an empty table with its headers, no message.
+    child<QDateTimeEdit>(page.get(), "fromDateTimeEdit")->setDate(QDate::currentDate().addDays(5));
+    page->searchButtonClicked();
+    QVERIFY(fixture.user().messages.isEmpty());
+    QCOMPARE(table->model()->rowCount(), 0);
+    QCOMPARE(table->model()->columnCount(), 3);
+}
+
+void VisitWindowsTest::newVisitOnThePageNeedsAPatient()
+{
+    std::unique_ptr<PatientVisitHistoryDialog> page(MyQDialog::create<PatientVisitHistoryDialog>());
+    QTest::mouseClick(child<QPushButton>(page.get(), "addPatientVisitButton"), Qt::LeftButton);
+    QCOMPARE(fixture.user().messages.size(), 1);
+    QCOMPARE(fixture.user().messages.first().text, text(TextKey::patientNotSelected));
+    QVERIFY(openWindows<AddPatientVisitDialog>().isEmpty());
+}
+
+void VisitWindowsTest::patientWindowAddsAndRefreshes()
+{
+    const std::shared_ptr<Patient> patient = storePatient(Road::MainComputer, QStringLiteral("Window Patient"));
+    PatientVisit old;
+    old.patientId = patient->patientId;
+    old.visitDate = QDateTime(QDate::currentDate().addMonths(-6), QTime(8, 0));
+    storeVisit(Road::MainComputer, old);
+    QPointer<PatientVisitHistoryDialog> window = MyQDialog::create<PatientVisitHistoryDialog>(patient);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    QVERIFY(!window->isModal());
+    QCOMPARE(window->windowTitle(), QStringLiteral("%1 - %2").arg(text(TextKey::patientVisitHistory), *patient->name));
+    QVERIFY(!child<QWidget>(window, "patientsComboBox")->isEnabled());
+    QVERIFY(!child<QPushButton>(window, "choosePatientButton")->isVisibleTo(window));
+    auto* table = child<QTableView>(window, "patientVisitsTableView");
+    // One year back: the visit of six months ago is there.
+    QCOMPARE(table->model()->rowCount(), 1);
+
+    QTest::mouseClick(child<QPushButton>(window, "addPatientVisitButton"), Qt::LeftButton);
+    const QList<AddPatientVisitDialog*> added = openWindows<AddPatientVisitDialog>();
+    QCOMPARE(added.size(), 1);
+    QCOMPARE(child<QLabel>(added.first(), "selectedPatientLabel")->text(), *patient->name);
+    QTest::mouseClick(child<QPushButton>(added.first(), "okButton"), Qt::LeftButton);
+    QCOMPARE(fixture.user().messages.last().text, text(TextKey::patientVisitAdded));
+    // The refresh: one month back, so only the new visit, and it is current.
+    QCOMPARE(table->model()->rowCount(), 1);
+    QVERIFY(table->currentIndex().isValid());
+    QVERIFY(child<QToolBar>(window, "optionsToolBar")->isEnabled());
+
+    // Double click and the edit action open the same visit.
+    emit table->doubleClicked(table->model()->index(0, 1));
+    QCOMPARE(openWindows<EditPatientVisitDialog>().size(), 1);
+}
+
+void VisitWindowsTest::patientWindowsCloseOnRebuild()
+{
+    const std::shared_ptr<Patient> patient = storePatient(Road::MainComputer, QStringLiteral("Closed Window"));
+    QPointer<PatientVisitHistoryDialog> one = MyQDialog::create<PatientVisitHistoryDialog>(patient);
+    QPointer<PatientVisitHistoryDialog> two = MyQDialog::create<PatientVisitHistoryDialog>(patient);
+    one->show();
+    two->show();
+    PatientVisitHistoryDialog::closePatientWindows();
+    QVERIFY((!one || !one->isVisible()) && (!two || !two->isVisible()));
+
+    // A rebuilt main window (as after a logout) closes them too, and holds
+    // the history as its page.
+    QPointer<PatientVisitHistoryDialog> three = MyQDialog::create<PatientVisitHistoryDialog>(patient);
+    three->show();
+    MainWindow::feedbackDecision() = [] { return false; };
+    MainWindow* main = MainWindow::reloadInstance();
+    QVERIFY(!three || !three->isVisible());
+    QVERIFY(qobject_cast<PatientVisitHistoryDialog*>(main->examinationHistoryDialog.data()) != nullptr);
+    main->examinationHistoryActionTriggered();
+    QVERIFY(fixture.user().messages.isEmpty());
+    QCOMPARE(child<QTableView>(main->examinationHistoryDialog, "patientVisitsTableView")->model()->columnCount(), 3);
+    delete MainWindow::existingInstance();
+}
+
+void VisitWindowsTest::chooserListsVisitsNewestFirst_data()
+{
+    addRoads();
+}
+
+void VisitWindowsTest::chooserListsVisitsNewestFirst()
+{
+    QFETCH(Road, road);
+    const std::shared_ptr<Patient> patient = storePatient(road, QStringLiteral("Chooser Patient"));
+    const std::shared_ptr<Patient> empty = storePatient(road, QStringLiteral("Chooser Empty"));
+    const QDateTime date(QDate(2024, 5, 1), QTime(9, 0));
+    for (const QDateTime& when : {date.addDays(-1), date, date}) {
+        PatientVisit visit;
+        visit.patientId = patient->patientId;
+        visit.visitDate = when;
+        storeVisit(road, visit);
+    }
+    useRoad(road);
+    std::unique_ptr<ChoosePatientVisitDialog> chooser(MyQDialog::create<ChoosePatientVisitDialog>(patient));
+    auto* list = child<QListView>(chooser.get(), "patientVisitsListView");
+    QCOMPARE(list->model()->rowCount(), 3);
+    QVERIFY(!child<QPushButton>(chooser.get(), "choosePatientButton")->isVisibleTo(chooser.get()));
+    QTest::mouseClick(child<QPushButton>(chooser.get(), "nextButton"), Qt::LeftButton);
+    QCOMPARE(fixture.user().messages.last().text, text(TextKey::patientVisitNotSelected));
+    list->setCurrentIndex(list->model()->index(2, 0));
+    QTest::mouseClick(child<QPushButton>(chooser.get(), "nextButton"), Qt::LeftButton);
+    const QList<EditPatientVisitDialog*> editors = openWindows<EditPatientVisitDialog>();
+    QCOMPARE(editors.size(), 1);
+    // The last row is the oldest visit.
+    QCOMPARE(child<QDateTimeEdit>(editors.first(), "patientVisitDateTimeEdit")->dateTime(), date.addDays(-1));
+
+    fixture.resetUser();
+    chooser->retrievePatientVisits(empty);
+    QCOMPARE(list->model()->rowCount(), 0);
+    QCOMPARE(fixture.user().messages.size(), road == Road::Client ? 1 : 0);
+    QCOMPARE(child<QPushButton>(chooser.get(), "nextButton")->isEnabled(), road == Road::MainComputer);
+}
+
+void VisitWindowsTest::reportSavedAsPdf_data()
+{
+    addRoads();
+}
+
+void VisitWindowsTest::reportSavedAsPdf()
+{
+    QFETCH(Road, road);
+    const std::shared_ptr<Patient> patient = storePatient(road, QStringLiteral("Reported Visit"));
+    storeVisit(road, *visitWithEveryItem(road, patient));
+    const std::shared_ptr<PatientVisit> stored = visitsOf(road, *patient->patientId).first();
+    useRoad(road);
+    QPointer<PatientVisitViewDialog> window = MyQDialog::create<PatientVisitViewDialog>(*stored->patientVisitId);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    const QString preview = child<QTextBrowser>(window, "patientVisitWebView")->source().toLocalFile();
+    QVERIFY(QFile::exists(preview));
+    const QFileDevice::Permissions others = QFileDevice::ReadOther | QFileDevice::ReadGroup | QFileDevice::ExeOther
+        | QFileDevice::ExeGroup;
+    QCOMPARE(QFile(QFileInfo(preview).absolutePath()).permissions() & others, QFileDevice::Permissions());
+
+    QTemporaryDir folder;
+    fixture.user().answerFileDialog(folder.filePath(QStringLiteral("visit")));
+    QTest::mouseClick(child<QPushButton>(window, "saveButton"), Qt::LeftButton);
+    QCOMPARE(fixture.user().messages.size(), 1);
+    QCOMPARE(fixture.user().messages.first().text, text(TextKey::reportSaved));
+    const QString pdf = folder.filePath(QStringLiteral("visit.pdf"));
+    QVERIFY(QFile::exists(pdf));
+    QProcess pdfText;
+    pdfText.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    QVERIFY(pdfText.waitForFinished(30000));
+    const QString content = QString::fromUtf8(pdfText.readAllStandardOutput());
+    QVERIFY2(content.contains(*patient->name), qPrintable(content));
+    QVERIFY(content.contains(QStringLiteral("Migraine")));
+
+    // Cancelling the save writes and says nothing; a print shows no message.
+    fixture.user().answerFileDialog(std::nullopt);
+    QTest::mouseClick(child<QPushButton>(window, "saveButton"), Qt::LeftButton);
+    fixture.user().answerPrintDialog(false);
+    QTest::mouseClick(child<QPushButton>(window, "printButton"), Qt::LeftButton);
+    QCOMPARE(fixture.user().printDialogParents.size(), 1);
+    QCOMPARE(fixture.user().messages.size(), 1);
+
+    // The preview's folder goes with the window.
+    QTest::mouseClick(child<QPushButton>(window, "closeButton"), Qt::LeftButton);
+    QVERIFY(!QFile::exists(preview));
+}
+
+QTEST_MAIN(VisitWindowsTest)
+#include "tst_ui_visits.moc"
