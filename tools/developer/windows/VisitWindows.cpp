@@ -9,6 +9,7 @@
 #include "database/model/PatientVisit.h"
 #include "database/search/PatientSearch.h"
 #include "database/search/PatientVisitSearch.h"
+#include "database/search/PatientVisitSearches.h"
 #include "userinterface/AddComplaintDialog.h"
 #include "userinterface/AddDiagnosisDialog.h"
 #include "userinterface/AddInvestigationDialog.h"
@@ -37,13 +38,7 @@ qsizetype itemCount(const PatientVisit& visit)
 // Stored visits of the sample practice with all their items.
 QList<std::shared_ptr<PatientVisit>> sampleVisits()
 {
-    PatientVisitSearch search;
-    search.complaintSearch = std::make_shared<ComplaintSearch>();
-    search.diagnosisSearch = std::make_shared<DiagnosisSearch>();
-    search.investigationSearch = std::make_shared<InvestigationSearch>();
-    search.investigationSearch->investigationFileSearch = std::make_shared<InvestigationFileSearch>();
-    search.treatmentSearch = std::make_shared<TreatmentSearch>();
-    search.prescriptionSearch = std::make_shared<PrescriptionSearch>();
+    PatientVisitSearch search = PatientVisitSearches::withEveryList();
     search.limit = 200;
     return PatientVisitDAO::instance()->find(&search);
 }
