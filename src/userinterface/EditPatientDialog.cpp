@@ -6,6 +6,7 @@
 #include "enumeration/Icon.h"
 #include "enumeration/MaritalStatus.h"
 #include "exception/ValidationException.h"
+#include "userinterface/ProfileTable.h"
 #include "utility/Utilities.h"
 #include "webservice/client/WebServiceClient.h"
 
@@ -74,7 +75,7 @@ void EditPatientDialog::okButtonClicked()
             throw ValidationException(TextKey::patientNotSelected);
         updatePatient(*patient);
         if (standaloneMode()) {
-            storeUndoingKeys(*patient, [this] { patientDAO->change(*patient); });
+            storeUndoingProfileKeys(*patient, [this] { patientDAO->change(*patient); });
         } else {
             Payload envelope = payload();
             envelope.patient = patient;

@@ -6,112 +6,12 @@
 #include "enumeration/Icon.h"
 #include "enumeration/MaritalStatus.h"
 #include "exception/ValidationException.h"
-#include "userinterface/ProfileItemDialogs.h"
+#include "userinterface/ProfileTable.h"
 #include "userinterface/component/WindowOpeners.h"
 
 #include <QHeaderView>
 #include <QPointer>
 #include <QRegularExpressionValidator>
-
-namespace {
-
-// The profile item dialogs of one table: add, edit and remove, the same
-// for the three kinds.
-template <class Kind>
-struct ProfileTable {
-    using Record = typename Kind::Record;
-    using Rows = QList<std::shared_ptr<Record>>;
-
-    static void refit(QTableView* view)
-    {
-        view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-        view->resizeColumnsToContents();
-    }
-
-    static MyQTableModel<Record>* populate(QTableView* view, const std::optional<Rows>& rows, const TableColumns& columns,
-                                           QPushButton* editButton, QPushButton* removeButton)
-    {
-        editButton->setEnabled(false);
-        removeButton->setEnabled(false);
-        MyQTableModel<Record>* model = Utilities::populateTable(view, rows.value_or(Rows()), columns);
-        refit(view);
-        QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, editButton,
-                         [editButton, removeButton] {
-                             editButton->setEnabled(true);
-                             removeButton->setEnabled(true);
-                         });
-        return model;
-    }
-
-    static void add(QTableView* view, MyQTableModel<Record>* model)
-    {
-        Rows added;
-        const std::unique_ptr<AddProfileItemDialog<Kind>> dialog(MyQDialog::create<AddProfileItemDialog<Kind>>(added));
-        dialog->exec();
-        if (added.isEmpty())
-            return;
-        model->add(added.first());
-        refit(view);
-    }
-
-    static void edit(QTableView* view)
-    {
-        auto* model = dynamic_cast<MyQTableModel<Record>*>(view->model());
-        const std::shared_ptr<Record> record = Utilities::selectedItem<Record>(view);
-        if (model == nullptr || !record)
-            throw ValidationException(TextKey::selectItemFirst);
-        Rows edited{record};
-        {
-            const std::unique_ptr<EditProfileItemDialog<Kind>> dialog(
-                MyQDialog::create<EditProfileItemDialog<Kind>>(edited));
-            dialog->exec();
-        }
-        model->changed();
-        refit(view);
-    }
-
-    static void remove(QTableView* view, QList<std::shared_ptr<Record>>& removals)
-    {
-        auto* model = dynamic_cast<MyQTableModel<Record>*>(view->model());
-        const std::shared_ptr<Record> record = Utilities::selectedItem<Record>(view);
-        if (model == nullptr || !record)
-            return;
-        model->remove(record);
-        if (Kind::key(*record))
-            removals.append(record);
-    }
-};
-
-TableColumns itemColumns(TextKey nameHeader, const QString& kind)
-{
-    return TableColumns{{QStringLiteral("displayName"), nameHeader},
-                        {QStringLiteral("display%1StartDate").arg(kind), TextKey::startDate},
-                        {QStringLiteral("display%1EndDate").arg(kind), TextKey::endDate},
-                        {QStringLiteral("notes"), TextKey::note}};
-}
-
-template <class Item>
-QList<std::shared_ptr<Item>> keyless(const std::optional<QList<std::shared_ptr<Item>>>& items,
-                                     std::optional<qint64> Item::*key)
-{
-    QList<std::shared_ptr<Item>> found;
-    for (const std::shared_ptr<Item>& item : items.value_or(QList<std::shared_ptr<Item>>())) {
-        if (item && !((*item).*key))
-            found.append(item);
-    }
-    return found;
-}
-
-template <class Item>
-void undoKeys(const QList<std::shared_ptr<Item>>& items, std::optional<qint64> Item::*key)
-{
-    for (const std::shared_ptr<Item>& item : items) {
-        (*item).*key = std::nullopt;
-        item->patientId = std::nullopt;
-    }
-}
-
-} // namespace
 
 void PatientDialog::retranslateUi()
 {
@@ -224,13 +124,13 @@ void PatientDialog::populateViewsWithPatientProfile(const Patient& patient)
         profileNotePlainTextEdit->appendPlainText(*patient.notes);
     medicalProblemsTableModel = ProfileTable<MedicalProblemKind>::populate(
         medicalProblemsTableView, patient.medicalProblems,
-        itemColumns(TextKey::medicalProblem, QStringLiteral("MedicalProblem")), editMedicalProblemButton,
+        profileItemColumns(TextKey::medicalProblem, QStringLiteral("MedicalProblem")), editMedicalProblemButton,
         removeMedicalProblemButton);
     medicationsTableModel = ProfileTable<MedicationKind>::populate(
-        medicationsTableView, patient.medications, itemColumns(TextKey::medication, QStringLiteral("Medication")),
+        medicationsTableView, patient.medications, profileItemColumns(TextKey::medication, QStringLiteral("Medication")),
         editMedicationButton, removeMedicationButton);
     allergiesTableModel = ProfileTable<AllergyKind>::populate(
-        allergiesTableView, patient.allergies, itemColumns(TextKey::allergy, QStringLiteral("Allergy")),
+        allergiesTableView, patient.allergies, profileItemColumns(TextKey::allergy, QStringLiteral("Allergy")),
         editAllergyButton, removeAllergyButton);
     connect(medicalProblemsTableView, &QAbstractItemView::doubleClicked, this,
             &PatientDialog::editMedicalProblemButtonClicked, Qt::UniqueConnection);
@@ -266,26 +166,6 @@ void PatientDialog::updatePatient(Patient& patient)
     patient.medicalProblemsToRemove = medicalProblemsToRemove;
     patient.medicationsToRemove = medicationsToRemove;
     patient.allergiesToRemove = allergiesToRemove;
-}
-
-void PatientDialog::storeUndoingKeys(Patient& patient, const std::function<void()>& save)
-{
-    const bool newPatient = !patient.patientId;
-    const auto newMedicalProblems = keyless(patient.medicalProblems, &MedicalProblem::medicalProblemId);
-    const auto newMedications = keyless(patient.medications, &Medication::medicationId);
-    const auto newAllergies = keyless(patient.allergies, &Allergy::allergyId);
-    try {
-        save();
-    } catch (...) {
-        if (newPatient) {
-            patient.patientId = std::nullopt;
-            patient.creationDate = std::nullopt;
-        }
-        undoKeys(newMedicalProblems, &MedicalProblem::medicalProblemId);
-        undoKeys(newMedications, &Medication::medicationId);
-        undoKeys(newAllergies, &Allergy::allergyId);
-        throw;
-    }
 }
 
 void PatientDialog::patientProfileTemplatesObserver(const QString& text)

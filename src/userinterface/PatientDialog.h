@@ -39,12 +39,6 @@ protected:
     PatientDialog() = default;
     void retranslateUi() override;
 
-    // Runs a save of the patient. When it fails, the keys that it gave the
-    // patient and its new items are taken back (the transaction was rolled
-    // back, so they name nothing), so that the next OK stores everything;
-    // then the failure goes on to the caller.
-    static void storeUndoingKeys(Patient& patient, const std::function<void()>& save);
-
     QList<std::shared_ptr<MedicalProblem>> medicalProblemsToRemove;
     QList<std::shared_ptr<Medication>> medicationsToRemove;
     QList<std::shared_ptr<Allergy>> allergiesToRemove;

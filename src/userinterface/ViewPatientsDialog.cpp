@@ -3,38 +3,10 @@
 #include "bean/ApplicationState.h"
 #include "bean/Text.h"
 #include "enumeration/Icon.h"
-#include "enumeration/ReportType.h"
 #include "report/PatientsReport.h"
-#include "report/ReportException.h"
-#include "userinterface/component/ReportPrinting.h"
-#include "userinterface/component/UserInteraction.h"
-#include "utility/Logging.h"
-#include "operation/ReportUtilities.h"
 #include "webservice/client/WebServiceClient.h"
 
 #include <QCloseEvent>
-#include <QDir>
-#include <QFileInfo>
-#include <QSaveFile>
-#include <QUrl>
-
-namespace {
-
-const QString pdfNameFilter = QStringLiteral("PDF File (*.pdf)");
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    const QFileInfo target(path);
-    if (target.isDir())
-        throw ReportException(QStringLiteral("File '%1' exists but is a directory").arg(path));
-    if (!QDir().mkpath(target.absolutePath()))
-        throw ReportException(QStringLiteral("Directory '%1' could not be created").arg(target.absolutePath()));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw ReportException(QStringLiteral("File '%1' cannot be written to").arg(path));
-}
-
-} // namespace
 
 void ViewPatientsDialog::retranslateUi()
 {
@@ -66,6 +38,9 @@ void ViewPatientsDialog::initialize()
     printButton->setIcon(value(Icon::PRINT));
     // The report is in English whatever the language of the windows.
     patientsWebView->setLayoutDirection(Qt::LeftToRight);
+    reportPreview = std::make_unique<ReportPreview>(
+        patientsWebView, ReportRequests{&WebServiceClient::patientsReport, &WebServiceClient::patientsReportAsPdf,
+                                        &WebServiceClient::patientsReportAsPrintFile});
     viewPatientsReport();
 }
 
@@ -79,41 +54,21 @@ PatientsReport ViewPatientsDialog::buildReport() const
     return report;
 }
 
+Payload ViewPatientsDialog::envelope(const PatientsReport& report) const
+{
+    Payload envelope = payload();
+    envelope.patientsReport = std::make_shared<PatientsReport>(report);
+    return envelope;
+}
+
 void ViewPatientsDialog::viewPatientsReport()
 {
-    operation([this] { preview(); });
-}
-
-void ViewPatientsDialog::preview()
-{
-    cleanUp();
-    const PatientsReport report = buildReport();
-    ReportFile page;
-    if (standaloneMode()) {
-        page = ReportUtilities::generateReport(report, ReportType::HTML);
-    } else {
-        Payload envelope = payload();
-        envelope.patientsReport = std::make_shared<PatientsReport>(report);
-        std::optional<ReportFile> received = ReportUtilities::decompressHtmlReport(webServiceClient->patientsReport(envelope));
-        if (!received)
-            throw ReportException(QStringLiteral("The zipped report holds no page"));
-        page = *received;
-    }
-    reportFile = page;
-    patientsWebView->clear();
-    patientsWebView->setSearchPaths({page.folderPath()});
-    patientsWebView->setSource(QUrl::fromLocalFile(page.filePath()));
-    saveButton->show();
-    printButton->show();
-}
-
-void ViewPatientsDialog::cleanUp()
-{
-    if (!reportFile)
-        return;
-    if (!reportFile->removeFolder())
-        Logging::logger("ViewPatientsDialog")->error("The folder of a report preview could not be removed: {}",
-                                 reportFile->folderPath().toStdString());
+    operation([this] {
+        const PatientsReport report = buildReport();
+        reportPreview->show(report, envelope(report), *webServiceClient);
+        saveButton->show();
+        printButton->show();
+    });
 }
 
 void ViewPatientsDialog::cityComboBoxCurrentIndexChanged()
@@ -128,27 +83,9 @@ void ViewPatientsDialog::medicalProblemComboBoxCurrentIndexChanged()
 
 void ViewPatientsDialog::saveButtonClicked()
 {
-    FileDialogRequest request;
-    request.parent = this;
-    request.directory = saveFolder;
-    request.nameFilter = pdfNameFilter;
-    const std::optional<QString> chosen = UserInteraction::current().chooseFileToSave(request);
-    if (!chosen || chosen->isEmpty())
-        return;
-    operation([this, chosen] {
-        QString path = *chosen;
-        if (!path.toLower().endsWith(QStringLiteral(".pdf")))
-            path += QStringLiteral(".pdf");
-        saveFolder = QFileInfo(path).absolutePath();
+    operation([this] {
         const PatientsReport report = buildReport();
-        if (standaloneMode()) {
-            ReportUtilities::generateReport(report, ReportType::PDF, path);
-        } else {
-            Payload envelope = payload();
-            envelope.patientsReport = std::make_shared<PatientsReport>(report);
-            writeFile(path, webServiceClient->patientsReportAsPdf(envelope));
-        }
-        showSuccessMessage(TextKey::reportSaved);
+        reportPreview->savePdf(this, report, envelope(report), *webServiceClient);
     });
 }
 
@@ -156,13 +93,7 @@ void ViewPatientsDialog::printButtonClicked()
 {
     operation([this] {
         const PatientsReport report = buildReport();
-        if (standaloneMode()) {
-            ReportUtilities::printReport(report, this);
-        } else {
-            Payload envelope = payload();
-            envelope.patientsReport = std::make_shared<PatientsReport>(report);
-            Utilities::printReport(webServiceClient->patientsReportAsPrintFile(envelope), this);
-        }
+        reportPreview->print(this, report, envelope(report), *webServiceClient);
     });
 }
 
@@ -173,7 +104,6 @@ void ViewPatientsDialog::closeButtonClicked()
 
 void ViewPatientsDialog::closeEvent(QCloseEvent* event)
 {
-    cleanUp();
-    reportFile.reset();
+    reportPreview->removeFiles();
     ViewPatientsUI::closeEvent(event);
 }

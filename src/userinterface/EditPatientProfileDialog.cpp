@@ -1,0 +1,245 @@
+#include "userinterface/EditPatientProfileDialog.h"
+
+#include "bean/PickListCaches.h"
+#include "bean/Text.h"
+#include "database/dao/PatientDAO.h"
+#include "enumeration/Choice.h"
+#include "enumeration/Icon.h"
+#include "exception/ValidationException.h"
+#include "userinterface/ChooseTemplateDialog.h"
+#include "userinterface/ProfileTable.h"
+#include "userinterface/component/UtilitiesMessages.h"
+#include "utility/UtilitiesGeneral.h"
+#include "webservice/client/WebServiceClient.h"
+
+#include <QCloseEvent>
+#include <QPointer>
+#include <QScopedValueRollback>
+
+EditPatientProfileDialog* EditPatientProfileDialog::open(qint64 patientId)
+{
+    EditPatientProfileDialog* dialog = nullptr;
+    operation([&dialog, patientId] { dialog = MyQDialog::create<EditPatientProfileDialog>(patientId); });
+    return dialog;
+}
+
+void EditPatientProfileDialog::retranslateUi()
+{
+    setWindowTitle(Text::editPatientProfile.value_or(QString()));
+    tabWidget->setTabText(tabWidget->indexOf(generalWidget), Text::general.value_or(QString()));
+    tabWidget->setTabText(tabWidget->indexOf(medicalProblemsWidget), Text::medicalProblems.value_or(QString()));
+    tabWidget->setTabText(tabWidget->indexOf(medicationsWidget), Text::medications.value_or(QString()));
+    tabWidget->setTabText(tabWidget->indexOf(allergiesWidget), Text::allergies.value_or(QString()));
+    yearsLabel->setText(Text::years.value_or(QString()));
+    noteLabel->setText(Text::note.value_or(QString()));
+    profileNoteTemplatesButton->setToolTip(Text::templates.value_or(QString()));
+    for (QPushButton* button : {addMedicalProblemButton, addMedicationButton, addAllergyButton})
+        button->setToolTip(Text::add.value_or(QString()));
+    for (QPushButton* button : {editMedicalProblemButton, editMedicationButton, editAllergyButton})
+        button->setToolTip(Text::edit.value_or(QString()));
+    for (QPushButton* button : {removeMedicalProblemButton, removeMedicationButton, removeAllergyButton})
+        button->setToolTip(Text::remove.value_or(QString()));
+    editButton->setText(Text::edit.value_or(QString()));
+    cancelButton->setText(Text::cancel.value_or(QString()));
+}
+
+void EditPatientProfileDialog::initialize()
+{
+    editButton->setDefault(true);
+    setWindowIcon(value(Icon::PATIENT_PROFILE));
+    connect(profileNoteTemplatesButton, &QPushButton::clicked, this,
+            &EditPatientProfileDialog::profileNoteTemplatesButtonClicked);
+    connect(addMedicalProblemButton, &QPushButton::clicked, this,
+            &EditPatientProfileDialog::addMedicalProblemButtonClicked);
+    connect(editMedicalProblemButton, &QPushButton::clicked, this,
+            &EditPatientProfileDialog::editMedicalProblemButtonClicked);
+    connect(removeMedicalProblemButton, &QPushButton::clicked, this,
+            &EditPatientProfileDialog::removeMedicalProblemButtonClicked);
+    connect(addMedicationButton, &QPushButton::clicked, this, &EditPatientProfileDialog::addMedicationButtonClicked);
+    connect(editMedicationButton, &QPushButton::clicked, this, &EditPatientProfileDialog::editMedicationButtonClicked);
+    connect(removeMedicationButton, &QPushButton::clicked, this,
+            &EditPatientProfileDialog::removeMedicationButtonClicked);
+    connect(addAllergyButton, &QPushButton::clicked, this, &EditPatientProfileDialog::addAllergyButtonClicked);
+    connect(editAllergyButton, &QPushButton::clicked, this, &EditPatientProfileDialog::editAllergyButtonClicked);
+    connect(removeAllergyButton, &QPushButton::clicked, this, &EditPatientProfileDialog::removeAllergyButtonClicked);
+    profileNoteTemplatesButton->setIcon(value(Icon::TEMPLATE));
+    for (QPushButton* button : {addMedicalProblemButton, addMedicationButton, addAllergyButton})
+        button->setIcon(value(Icon::ADD));
+    for (QPushButton* button : {editMedicalProblemButton, editMedicationButton, editAllergyButton})
+        button->setIcon(value(Icon::EDIT));
+    for (QPushButton* button : {removeMedicalProblemButton, removeMedicationButton, removeAllergyButton})
+        button->setIcon(value(Icon::REMOVE));
+    editButton->setIcon(value(Icon::EDIT));
+    cancelButton->setIcon(value(Icon::CANCEL));
+    connect(editButton, &QPushButton::clicked, this, &EditPatientProfileDialog::editButtonClicked);
+    connect(cancelButton, &QPushButton::clicked, this, &EditPatientProfileDialog::cancelButtonClicked);
+    tabWidget->setCurrentWidget(generalWidget);
+    // A failure here ends the making of the window: no half-filled window
+    // opens.
+    loadPatient();
+    populateViews();
+}
+
+void EditPatientProfileDialog::loadPatient()
+{
+    PatientSearch search;
+    search.patientId = patientId;
+    search.patientSearch = std::make_shared<PatientSearch>();
+    search.medicalProblemSearch = std::make_shared<MedicalProblemSearch>();
+    search.medicationSearch = std::make_shared<MedicationSearch>();
+    search.allergySearch = std::make_shared<AllergySearch>();
+    if (standaloneMode()) {
+        const QList<std::shared_ptr<Patient>> found = patientDAO->find(&search);
+        if (!found.isEmpty())
+            patient = found.first();
+    } else {
+        Payload envelope = payload();
+        envelope.patientSearch = std::make_shared<PatientSearch>(search);
+        patient = webServiceClient->patient(envelope);
+    }
+    if (!patient)
+        throw ValidationException(TextKey::patientNotSelected);
+}
+
+void EditPatientProfileDialog::populateViews()
+{
+    nameLabel->setText(patient->name.value_or(QString()));
+    const bool hasAge = patient->birthDate.has_value();
+    if (hasAge)
+        ageLabel->setText(QString::number(Utilities::yearsBetween(*patient->birthDate, QDateTime::currentDateTime())));
+    ageLabel->setVisible(hasAge);
+    yearsLabel->setVisible(hasAge);
+    profileNotePlainTextEdit->setPlainText(patient->notes.value_or(QString()));
+    medicalProblemsTableModel = ProfileTable<MedicalProblemKind>::populate(
+        medicalProblemsTableView, patient->medicalProblems,
+        profileItemColumns(TextKey::medicalProblem, QStringLiteral("MedicalProblem")));
+    medicationsTableModel = ProfileTable<MedicationKind>::populate(
+        medicationsTableView, patient->medications, profileItemColumns(TextKey::medication, QStringLiteral("Medication")));
+    allergiesTableModel = ProfileTable<AllergyKind>::populate(
+        allergiesTableView, patient->allergies, profileItemColumns(TextKey::allergy, QStringLiteral("Allergy")));
+}
+
+bool EditPatientProfileDialog::save()
+{
+    bool saved = false;
+    operation([this, &saved] {
+        patient->notes = profileNotePlainTextEdit->toPlainText();
+        patient->medicalProblems = medicalProblemsTableModel->items();
+        patient->medications = medicationsTableModel->items();
+        patient->allergies = allergiesTableModel->items();
+        patient->medicalProblemsToRemove = medicalProblemsToRemove;
+        patient->medicationsToRemove = medicationsToRemove;
+        patient->allergiesToRemove = allergiesToRemove;
+        if (standaloneMode()) {
+            storeUndoingProfileKeys(*patient, [this] { patientDAO->change(*patient); });
+        } else {
+            Payload envelope = payload();
+            envelope.patient = patient;
+            webServiceClient->editPatient(envelope);
+        }
+        showSuccessMessage(TextKey::patientEdited);
+        skipSaveConfirmation = true;
+        saved = true;
+    });
+    return saved;
+}
+
+void EditPatientProfileDialog::patientProfileTemplatesObserver(const QString& text)
+{
+    profileNotePlainTextEdit->appendPlainText(text);
+}
+
+void EditPatientProfileDialog::profileNoteTemplatesButtonClicked()
+{
+    operation([this] {
+        const QPointer<EditPatientProfileDialog> dialog(this);
+        const std::unique_ptr<ChooseTemplateDialog> chooser(MyQDialog::create<ChooseTemplateDialog>(
+            PickListCaches::templates(TemplateType::PATIENT_PROFILE), TemplateType::PATIENT_PROFILE,
+            [dialog](const QString& text) {
+                if (dialog)
+                    dialog->patientProfileTemplatesObserver(text);
+            }));
+        chooser->exec();
+    });
+}
+
+void EditPatientProfileDialog::addMedicalProblemButtonClicked()
+{
+    operation([this] { ProfileTable<MedicalProblemKind>::add(medicalProblemsTableView, medicalProblemsTableModel); });
+}
+
+void EditPatientProfileDialog::editMedicalProblemButtonClicked()
+{
+    operation([this] { ProfileTable<MedicalProblemKind>::edit(medicalProblemsTableView); });
+}
+
+void EditPatientProfileDialog::removeMedicalProblemButtonClicked()
+{
+    ProfileTable<MedicalProblemKind>::remove(medicalProblemsTableView, medicalProblemsToRemove);
+}
+
+void EditPatientProfileDialog::addMedicationButtonClicked()
+{
+    operation([this] { ProfileTable<MedicationKind>::add(medicationsTableView, medicationsTableModel); });
+}
+
+void EditPatientProfileDialog::editMedicationButtonClicked()
+{
+    operation([this] { ProfileTable<MedicationKind>::edit(medicationsTableView); });
+}
+
+void EditPatientProfileDialog::removeMedicationButtonClicked()
+{
+    ProfileTable<MedicationKind>::remove(medicationsTableView, medicationsToRemove);
+}
+
+void EditPatientProfileDialog::addAllergyButtonClicked()
+{
+    operation([this] { ProfileTable<AllergyKind>::add(allergiesTableView, allergiesTableModel); });
+}
+
+void EditPatientProfileDialog::editAllergyButtonClicked()
+{
+    operation([this] { ProfileTable<AllergyKind>::edit(allergiesTableView); });
+}
+
+void EditPatientProfileDialog::removeAllergyButtonClicked()
+{
+    ProfileTable<AllergyKind>::remove(allergiesTableView, allergiesToRemove);
+}
+
+void EditPatientProfileDialog::editButtonClicked()
+{
+    if (save())
+        close();
+}
+
+void EditPatientProfileDialog::cancelButtonClicked()
+{
+    skipSaveConfirmation = true;
+    close();
+}
+
+bool EditPatientProfileDialog::mayClose()
+{
+    if (skipSaveConfirmation || Utilities::showConfirmDialog(TextKey::unsavedChanges, true) != Choice::OK)
+        return true;
+    return save();
+}
+
+void EditPatientProfileDialog::closeEvent(QCloseEvent* event)
+{
+    if (!mayClose()) {
+        event->ignore();
+        return;
+    }
+    // The dialog's own closing ends in reject(), which must not ask again.
+    const QScopedValueRollback<bool> answered(closingAnswered, true);
+    EditPatientProfileUI::closeEvent(event);
+}
+
+void EditPatientProfileDialog::reject()
+{
+    if (closingAnswered || mayClose())
+        EditPatientProfileUI::reject();
+}
