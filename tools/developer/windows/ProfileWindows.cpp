@@ -78,8 +78,23 @@ qint64 standInPatientId()
     return *found.first()->patientId;
 }
 
+// The editor of the sample patient with the tab of that page current.
+QWidget* editorOnPage(const char* page)
+{
+    EditPatientProfileDialog* dialog = EditPatientProfileDialog::open(1);
+    if (dialog != nullptr)
+        dialog->tabWidget->setCurrentWidget(dialog->findChild<QWidget*>(QString::fromLatin1(page)));
+    return dialog;
+}
+
 const WindowRegistration registration{
     {QStringLiteral("EditPatientProfileDialog"), QString(), [] { return EditPatientProfileDialog::open(1); }},
+    {QStringLiteral("EditPatientProfileDialog"), QStringLiteral("medical-problems"),
+     [] { return editorOnPage("medicalProblemsWidget"); }},
+    {QStringLiteral("EditPatientProfileDialog"), QStringLiteral("medications"),
+     [] { return editorOnPage("medicationsWidget"); }},
+    {QStringLiteral("EditPatientProfileDialog"), QStringLiteral("allergies"),
+     [] { return editorOnPage("allergiesWidget"); }},
     {QStringLiteral("EditPatientProfileDialog"), QStringLiteral("client"),
      [] { return EditPatientProfileDialog::open(standInPatientId()); }, true},
     {QStringLiteral("ViewPatientProfileDialog"), QString(),
