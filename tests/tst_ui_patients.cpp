@@ -6,7 +6,10 @@
 #include "database/DatabaseCredentials.h"
 #include "database/dao/PatientDAO.h"
 #include "database/dao/PresetDAO.h"
+#include "bean/PickListCaches.h"
 #include "database/model/Preset.h"
+#include "database/model/Template.h"
+#include "enumeration/TemplateType.h"
 #include "database/model/SystemUser.h"
 #include "enumeration/Gender.h"
 #include "userinterface/AddPatientDialog.h"
@@ -29,6 +32,7 @@
 #include <QDateEdit>
 #include <QPlainTextEdit>
 #include <QLineEdit>
+#include <QListView>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
@@ -117,6 +121,13 @@ std::shared_ptr<Preset> medicalProblemPreset()
     return cachedPreset(PresetType::MEDICAL_PROBLEM, ApplicationState::medicalProblems(), QStringLiteral("Asthma"));
 }
 
+// Types the name into the add-preset dialog and confirms.
+void addPresetThere(QWidget* dialog, const QString& name)
+{
+    QTest::keyClicks(child<QLineEdit>(dialog, "presetLineEdit"), name);
+    QTest::mouseClick(child<QPushButton>(dialog, "okButton"), Qt::LeftButton);
+}
+
 } // namespace
 
 class PatientWindowsTest : public QObject {
@@ -137,6 +148,7 @@ private slots:
     void rejectionsKeepTheDialogOpen();
     void itemsAddedAndRemovedBeforeSaving();
     void addNewCityIsSelectedAndStored();
+    void noteTemplatesAppendParagraphs();
     void retryAfterRolledBackSaveStoresEverything();
     void editWithRemovedAllergy_data();
     void editWithRemovedAllergy();
@@ -481,27 +493,43 @@ void PatientWindowsTest::itemsAddedAndRemovedBeforeSaving()
 
 void PatientWindowsTest::addNewCityIsSelectedAndStored()
 {
-    // The add-preset dialog's part: store the city and extend the cache.
-    WindowOpeners::current().addPreset = [](PresetType type, const WindowOpeners::PresetObserver& observer) {
-        auto city = std::make_shared<Preset>();
-        city->name = QStringLiteral("New Town");
-        city->presetType = value(type);
-        PresetDAO::instance()->save(*city);
-        ApplicationState::cities()->append(city);
-        observer(city);
-    };
     std::unique_ptr<AddPatientDialog> dialog(MyQDialog::create<AddPatientDialog>());
     dialog->show();
     fill(dialog.get(), QStringLiteral("City Dweller"), Text::female.value());
     QComboBox* cities = child<QComboBox>(dialog.get(), "cityComboBox");
+    whenModal([](QWidget* modal) { addPresetThere(modal, QStringLiteral("New Town")); });
     cities->setCurrentIndex(cities->count() - 1);
     QCOMPARE(cities->currentText(), QStringLiteral("New Town"));
     QVERIFY(ApplicationUtilities::isAddNewEntry(cities, cities->count() - 1));
     QTest::mouseClick(child<QPushButton>(dialog.get(), "okButton"), Qt::LeftButton);
     const std::shared_ptr<Patient> patient = stored(Road::MainComputer, QStringLiteral("City Dweller"));
     QVERIFY(patient);
+    QVERIFY(patient->cityPresetId);
     QCOMPARE(patient->cityPresetId, ApplicationState::cities()->last()->presetId);
     QCOMPARE(patient->cityDisplayName(), QStringLiteral("New Town"));
+}
+
+void PatientWindowsTest::noteTemplatesAppendParagraphs()
+{
+    auto greeting = std::make_shared<Template>();
+    greeting->templateType = value(TemplateType::PATIENT_PROFILE);
+    greeting->text = QStringLiteral("Smoker");
+    PickListCaches::templates(TemplateType::PATIENT_PROFILE)->append(greeting);
+    std::unique_ptr<AddPatientDialog> dialog(MyQDialog::create<AddPatientDialog>());
+    dialog->show();
+    const auto chooseFirst = [](QWidget* chooser) {
+        QListView* list = child<QListView>(chooser, "templatesListView");
+        list->selectionModel()->select(list->model()->index(0, 0), QItemSelectionModel::Select);
+        QTest::mouseClick(child<QPushButton>(chooser, "okButton"), Qt::LeftButton);
+    };
+    QPlainTextEdit* note = child<QPlainTextEdit>(dialog.get(), "profileNotePlainTextEdit");
+    whenModal(chooseFirst);
+    QTest::mouseClick(child<QPushButton>(dialog.get(), "profileNoteTemplatesButton"), Qt::LeftButton);
+    const QString once = note->toPlainText();
+    QVERIFY(once.startsWith(QStringLiteral("Smoker")));
+    whenModal(chooseFirst);
+    QTest::mouseClick(child<QPushButton>(dialog.get(), "profileNoteTemplatesButton"), Qt::LeftButton);
+    QCOMPARE(note->toPlainText(), once + QStringLiteral("\n") + once);
 }
 
 void PatientWindowsTest::retryAfterRolledBackSaveStoresEverything()
@@ -655,21 +683,19 @@ void PatientWindowsTest::allergyChecks()
     QCOMPARE(collection.size(), 1);
     QCOMPARE(collection.first()->allergyPresetId, dust->presetId);
     QCOMPARE(collection.first()->allergyType, QStringLiteral("Food"));
+    QCOMPARE(collection.first()->notes, QStringLiteral("after meals"));
     QVERIFY(!collection.first()->allergyId);
 }
 
 void PatientWindowsTest::addItemDialogOffersNewPresetAndHidesEndDate()
 {
-    WindowOpeners::current().addPreset = [](PresetType type, const WindowOpeners::PresetObserver& observer) {
-        QCOMPARE(type, PresetType::MEDICAL_PROBLEM);
-        observer(cachedPreset(type, ApplicationState::medicalProblems(), QStringLiteral("Gout")));
-    };
     QList<std::shared_ptr<MedicalProblem>> collection;
     std::unique_ptr<AddMedicalProblemDialog> dialog(MyQDialog::create<AddMedicalProblemDialog>(collection));
     dialog->show();
     QCOMPARE(dialog->windowTitle(), Text::addMedicalProblem.value());
     QVERIFY(!child<QDateEdit>(dialog.get(), "endDateEdit")->isVisible());
     QComboBox* presets = child<QComboBox>(dialog.get(), "medicalProblemComboBox");
+    whenModal([](QWidget* modal) { addPresetThere(modal, QStringLiteral("Gout")); });
     presets->setCurrentIndex(presets->count() - 1);
     QCOMPARE(presets->currentText(), QStringLiteral("Gout"));
     QVERIFY(ApplicationUtilities::isAddNewEntry(presets, presets->count() - 1));

@@ -6,6 +6,7 @@
 #include "enumeration/TextConstant.h"
 #include "userinterface/MyQDialog.h"
 #include "userinterface/ProgramStart.h"
+#include "userinterface/SearchPatientDialog.h"
 #include "userinterface/component/UtilitiesMessages.h"
 #include "operation/ApplicationUtilitiesStartup.h"
 #include "utility/Logging.h"
@@ -83,7 +84,7 @@ void MainWindow::initialize()
 // The pages join the stack as their windows come into being.
 MyQDialog* MainWindow::createPatientsPage()
 {
-    return nullptr;
+    return MyQDialog::create<SearchPatientDialog>();
 }
 
 MyQDialog* MainWindow::createPatientVisitsPage()

@@ -6,11 +6,10 @@
 #include "enumeration/Icon.h"
 #include "enumeration/MaritalStatus.h"
 #include "exception/ValidationException.h"
+#include "userinterface/AddPresetDialog.h"
 #include "userinterface/ProfileTable.h"
-#include "userinterface/component/WindowOpeners.h"
 
 #include <QHeaderView>
-#include <QPointer>
 #include <QRegularExpressionValidator>
 
 void PatientDialog::retranslateUi()
@@ -168,39 +167,14 @@ void PatientDialog::updatePatient(Patient& patient)
     patient.allergiesToRemove = allergiesToRemove;
 }
 
-void PatientDialog::patientProfileTemplatesObserver(const QString& text)
-{
-    profileNotePlainTextEdit->appendPlainText(text);
-}
-
 void PatientDialog::cityComboBoxCurrentIndexChanged()
 {
-    if (!ApplicationUtilities::addNewEntrySelected(cityComboBox))
-        return;
-    select(cityComboBox, std::shared_ptr<Preset>());
-    if (!WindowOpeners::current().addPreset)
-        return;
-    const QPointer<PatientDialog> dialog(this);
-    WindowOpeners::current().addPreset(PresetType::CITY, [dialog](const std::shared_ptr<Preset>& city) {
-        if (!dialog)
-            return;
-        const QSignalBlocker blocker(dialog->cityComboBox);
-        dialog->populateCities();
-        dialog->select(dialog->cityComboBox, city);
-    });
+    AddPresetDialog::offerNewPreset(cityComboBox, PresetType::CITY);
 }
 
 void PatientDialog::profileNoteTemplatesButtonClicked()
 {
-    if (!WindowOpeners::current().chooseTemplate)
-        return;
-    const QPointer<PatientDialog> dialog(this);
-    operation([dialog] {
-        WindowOpeners::current().chooseTemplate(TemplateType::PATIENT_PROFILE, [dialog](const QString& text) {
-            if (dialog)
-                dialog->patientProfileTemplatesObserver(text);
-        });
-    });
+    operation([this] { chooseProfileNoteTemplates(profileNotePlainTextEdit); });
 }
 
 void PatientDialog::addMedicalProblemButtonClicked()

@@ -3,13 +3,11 @@
 #include "bean/Text.h"
 #include "enumeration/AllergyType.h"
 #include "enumeration/Icon.h"
+#include "userinterface/AddPresetDialog.h"
 #include "userinterface/ProfileItemKinds.h"
 #include "userinterface/component/ApplicationUtilitiesWidgets.h"
-#include "userinterface/component/WindowOpeners.h"
 #include "enumeration/ApplicationUtilities.h"
 #include "utility/Utilities.h"
-
-#include <QPointer>
 
 #include <memory>
 #include <type_traits>
@@ -73,7 +71,8 @@ public:
             const std::optional<AllergyType> type = Utilities::selectedItem<AllergyType>(this->typeComboBox);
             record.allergyType = type ? std::optional<QString>(::value(*type)) : std::nullopt;
         }
-        record.notes = this->notePlainTextEdit->toPlainText();
+        // The records' checks clear blank texts but trim none.
+        record.notes = this->notePlainTextEdit->toPlainText().trimmed();
     }
 
 protected:
@@ -143,23 +142,7 @@ private:
         return Utilities::selectedItem<Preset>(presets);
     }
 
-    void presetComboBoxCurrentIndexChanged()
-    {
-        QComboBox* presets = Kind::presetComboBox(*this);
-        if (!ApplicationUtilities::addNewEntrySelected(presets))
-            return;
-        presets->setCurrentIndex(0);
-        if (!WindowOpeners::current().addPreset)
-            return;
-        const QPointer<QComboBox> box(presets);
-        WindowOpeners::current().addPreset(Kind::presetType, [box](const std::shared_ptr<Preset>& added) {
-            if (!box)
-                return;
-            const QSignalBlocker blocker(box.data());
-            ApplicationUtilities::poplulateComboBoxWithPresets(box, *Kind::presets(), Kind::presetType);
-            Utilities::select(box.data(), added);
-        });
-    }
+    void presetComboBoxCurrentIndexChanged() { AddPresetDialog::offerNewPreset(Kind::presetComboBox(*this), Kind::presetType); }
 
     void activeCheckBoxToggled()
     {

@@ -31,7 +31,8 @@ public:
 
     void initialize() override;
     // Runs the search as a user action; a failure keeps the old rows.
-    void searchButtonClicked();
+    // Invokable by name: the main window calls it when it shows the page.
+    Q_INVOKABLE void searchButtonClicked();
 
     // The rows the patients page reads at a time on the main computer.
     static void pageSize(int rows);

@@ -13,6 +13,9 @@
 #include "userinterface/SearchPatientDialog.h"
 #include "userinterface/ViewPatientsDialog.h"
 
+#include "webservice/client/ApplicationUtilitiesWebService.h"
+#include "webservice/client/WebServiceClient.h"
+
 #include <QCoreApplication>
 
 namespace {
@@ -47,6 +50,29 @@ QWidget* editItem(const std::function<void(Record&)>& fill)
     return MyQDialog::create<Dialog>(handedBack<Record>());
 }
 
+QWidget* searchPage();
+
+// The stand-in's practice starts empty: two patients, so that the
+// client's page shows rows.
+QWidget* clientSearchPage()
+{
+    const std::shared_ptr<WebServiceClient> client = ApplicationUtilities::serviceClient();
+    Payload search = MyQDialog::payload();
+    search.patientSearch = std::make_shared<PatientSearch>();
+    if (client->searchPatients(search).isEmpty()) {
+        for (const auto& [name, mobile] : {std::pair{QStringLiteral("Nadia Farouk Salem"), QStringLiteral("01002223334")},
+                                           std::pair{QStringLiteral("Karim Adel Hosny"), QStringLiteral("01115556667")}}) {
+            Payload add = MyQDialog::payload();
+            add.patient = std::make_shared<Patient>();
+            add.patient->name = name;
+            add.patient->mobile = mobile;
+            add.patient->gender = QStringLiteral("Male");
+            client->addPatient(add);
+        }
+    }
+    return searchPage();
+}
+
 QWidget* searchPage()
 {
     auto* page = MyQDialog::create<SearchPatientDialog>();
@@ -56,7 +82,7 @@ QWidget* searchPage()
 
 const WindowRegistration registration{
     {QStringLiteral("SearchPatientDialog"), QString(), searchPage},
-    {QStringLiteral("SearchPatientDialog"), QStringLiteral("client"), searchPage, true},
+    {QStringLiteral("SearchPatientDialog"), QStringLiteral("client"), clientSearchPage, true},
     {QStringLiteral("AddPatientDialog"), QString(), [] { return MyQDialog::create<AddPatientDialog>(); }},
     {QStringLiteral("EditPatientDialog"), QString(), [] { return MyQDialog::create<EditPatientDialog>(qint64(1)); }},
     {QStringLiteral("ChoosePatientDialog"), QString(),
