@@ -1,19 +1,16 @@
 #include "userinterface/EditPatientProfileDialog.h"
 
-#include "bean/PickListCaches.h"
 #include "bean/Text.h"
 #include "database/dao/PatientDAO.h"
 #include "enumeration/Choice.h"
 #include "enumeration/Icon.h"
 #include "exception/ValidationException.h"
-#include "userinterface/ChooseTemplateDialog.h"
 #include "userinterface/ProfileTable.h"
 #include "userinterface/component/UtilitiesMessages.h"
 #include "utility/UtilitiesGeneral.h"
 #include "webservice/client/WebServiceClient.h"
 
 #include <QCloseEvent>
-#include <QPointer>
 #include <QScopedValueRollback>
 
 EditPatientProfileDialog* EditPatientProfileDialog::open(qint64 patientId)
@@ -144,23 +141,9 @@ bool EditPatientProfileDialog::save()
     return saved;
 }
 
-void EditPatientProfileDialog::patientProfileTemplatesObserver(const QString& text)
-{
-    profileNotePlainTextEdit->appendPlainText(text);
-}
-
 void EditPatientProfileDialog::profileNoteTemplatesButtonClicked()
 {
-    operation([this] {
-        const QPointer<EditPatientProfileDialog> dialog(this);
-        const std::unique_ptr<ChooseTemplateDialog> chooser(MyQDialog::create<ChooseTemplateDialog>(
-            PickListCaches::templates(TemplateType::PATIENT_PROFILE), TemplateType::PATIENT_PROFILE,
-            [dialog](const QString& text) {
-                if (dialog)
-                    dialog->patientProfileTemplatesObserver(text);
-            }));
-        chooser->exec();
-    });
+    operation([this] { chooseProfileNoteTemplates(profileNotePlainTextEdit); });
 }
 
 void EditPatientProfileDialog::addMedicalProblemButtonClicked()

@@ -49,7 +49,6 @@ private:
     // The closing question: true when the window may close (No, or Yes and
     // a successful save); Cancel and a successful save skip it.
     bool mayClose();
-    void patientProfileTemplatesObserver(const QString& text);
 
     void profileNoteTemplatesButtonClicked();
     void addMedicalProblemButtonClicked();

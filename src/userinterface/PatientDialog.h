@@ -47,7 +47,6 @@ protected:
     MyQTableModel<Allergy>* allergiesTableModel = nullptr;
 
 private:
-    void patientProfileTemplatesObserver(const QString& text);
     void populateCities();
 
     void cityComboBoxCurrentIndexChanged();

@@ -1,5 +1,10 @@
 #include "userinterface/ProfileTable.h"
 
+#include "bean/PickListCaches.h"
+#include "userinterface/ChooseTemplateDialog.h"
+
+#include <QPointer>
+
 namespace {
 
 template <class Item>
@@ -51,4 +56,16 @@ void storeUndoingProfileKeys(Patient& patient, const std::function<void()>& save
         undoKeys(newAllergies, &Allergy::allergyId);
         throw;
     }
+}
+
+void chooseProfileNoteTemplates(QPlainTextEdit* note)
+{
+    const QPointer<QPlainTextEdit> target(note);
+    const std::unique_ptr<ChooseTemplateDialog> chooser(MyQDialog::create<ChooseTemplateDialog>(
+        PickListCaches::templates(TemplateType::PATIENT_PROFILE), TemplateType::PATIENT_PROFILE,
+        [target](const QString& text) {
+            if (target)
+                target->appendPlainText(text);
+        }));
+    chooser->exec();
 }

@@ -8,6 +8,7 @@
 #include "userinterface/component/UtilitiesWidgets.h"
 
 #include <QHeaderView>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 
@@ -113,3 +114,7 @@ TableColumns profileItemColumns(TextKey nameHeader, const QString& kind);
 // (when he was new) and his new items name nothing, so they are taken back,
 // and the next save stores everything; then the failure goes on.
 void storeUndoingProfileKeys(Patient& patient, const std::function<void()>& save);
+
+// Runs the template chooser of the profile note modally; the texts chosen
+// are appended to the note as a new paragraph, after its text.
+void chooseProfileNoteTemplates(QPlainTextEdit* note);
