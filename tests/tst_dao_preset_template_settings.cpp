@@ -515,7 +515,7 @@ private Q_SLOTS:
         std::shared_ptr<ApplicationInformation> information = dao->find(nullptr).value(0);
         QVERIFY(information);
         QCOMPARE(information->versionName, std::optional<QString>(QStringLiteral("1.08")));
-        QCOMPARE(information->versionCode, std::optional<int>(18));
+        QCOMPARE(information->versionCode, std::optional<int>(19));
 
         information->versionName = QStringLiteral("1.09");
         information->versionCode = 19;

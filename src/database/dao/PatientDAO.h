@@ -41,10 +41,17 @@ public:
     //    mobile or the number matches "%" + text + "%", so that "%" and "_"
     //    in the text are wildcards;
     //  orderByCreationDateDescending, then orderByNameAscending: orderings;
-    //    the creation order alone breaks its ties by the key, descending;
+    //    the creation order alone breaks its ties by the key, descending,
+    //    and with a contains condition the key orders last (ties of the
+    //    above come in key order), so that every plan of the search gives
+    //    the same order;
     //  afterPosition: the patients after that place of the creation order
     //    (a date bound: those with a creation date never reach the ones
     //    without; the caller moves on to that part itself).
+    // The contains conditions of the patient query itself (variable
+    // "patient") are tested only on the candidates of the search indexes
+    // when those are few (SearchIndex.h); a visit's patient alias is
+    // searched by the plain conditions.
     // A profile search that restricts something (Utilities::hasProperty)
     // joins its list (aliases "patientMedicalProblem", "patientMedication",
     // "patientProfileAllergy") with that item's criteria; a patient then

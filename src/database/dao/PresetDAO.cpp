@@ -1,11 +1,16 @@
 #include "database/dao/PresetDAO.h"
 
+#include "database/DatabaseTransaction.h"
+#include "database/SearchIndex.h"
 #include "database/model/AbstractModel.h"
 
 #include <algorithm>
 #include <stdexcept>
 
 namespace {
+
+// The variable of the query type that find() makes.
+const QString rootVariable = QStringLiteral("preset");
 
 // Checked before the first write, so a bad list changes nothing.
 void refuseNullElements(const PresetDAO::RecordList& presets)
@@ -41,7 +46,11 @@ std::shared_ptr<PresetDAO> PresetDAO::instance()
 
 PresetDAO::RecordList PresetDAO::find(PresetSearch* search)
 {
-    return AbstractDAO::find(search, Metamodel::QPreset(QStringLiteral("preset")));
+    // The search index's candidates and the query read one snapshot.
+    DatabaseTransaction transaction(connection(), DatabaseTransaction::Mode::Deferred);
+    RecordList presets = AbstractDAO::find(search, Metamodel::QPreset(rootVariable));
+    transaction.commit();
+    return presets;
 }
 
 void PresetDAO::addCriteria(PresetSearch& search, const Metamodel::QPreset& path, Query::SqlQuery& query)
@@ -52,8 +61,21 @@ void PresetDAO::addCriteria(PresetSearch& search, const Metamodel::QPreset& path
         query.where(path.presetType.eq(*search.presetType));
     if (hasText(search.name))
         query.where(path.name.eq(*search.name));
-    if (hasText(search.nameContains))
+    if (hasText(search.nameContains)) {
         query.where(path.name.containsIgnoreCase(*search.nameContains));
+        // The condition decides; the index only narrows the presets it is
+        // tested on (SearchIndex.h). The order is the one the type's index
+        // gives a plain search, fixed so that every plan gives it.
+        const SearchIndex& index = SearchIndex::presetName();
+        if (path.alias() == rootVariable && index.built(connection())) {
+            const SearchIndex::Candidates candidates = index.candidates(
+                connection(), SearchIndex::runs(SearchIndex::lowered(connection(), *search.nameContains), QString()));
+            if (SearchIndex::narrows(candidates, search.limit))
+                query.where(path.presetId.inCandidates(SearchIndex::store(connection(), candidates.keys)));
+        }
+        query.orderBy(path.name.asc());
+        query.orderBy(path.presetId.asc());
+    }
 }
 
 void PresetDAO::save(const RecordList& presets)

@@ -50,7 +50,8 @@ protected:
     //  presetId: the key equals it; presetType: the type equals it;
     //  name: the name equals it exactly ("%", "_" and "!" are plain
     //  characters: the text may come from a request); nameContains: the name
-    //  holds it, letter case ignored, taken literally. Blank texts add nothing.
+    //  holds it, letter case ignored, taken literally; the presets found then
+    //  come in name order (ties by key). Blank texts add nothing.
     void addCriteria(PresetSearch& search, const Metamodel::QPreset& path, Query::SqlQuery& query) override;
 
 private:
