@@ -1,4 +1,4 @@
-#include "MainComputerStandIn.h"
+#include "RoadFixture.h"
 #include "UiFixture.h"
 
 #include "bean/ApplicationState.h"
@@ -40,8 +40,6 @@
 #include <memory>
 
 namespace {
-
-enum class Road { MainComputer, Client };
 
 // Names on the report, one of them Arabic ("penicillin").
 const QString problemName = QStringLiteral("Asthma");
@@ -97,8 +95,6 @@ QString pdfText(const QString& path)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Road)
-
 class PatientProfileWindowsTest : public QObject {
     Q_OBJECT
 
@@ -124,9 +120,7 @@ private slots:
     void patientsPageOpensTheReport();
 
 private:
-    void roads();
     void useRoad(Road road);
-    Payload credentials() const;
     std::optional<qint64> preset(Road road, PresetType type, const QString& name);
     // A stored patient of that name with one medical problem, one medication
     // and one allergy and a note; his key. The road is taken.
@@ -134,11 +128,7 @@ private:
     std::shared_ptr<Patient> load(Road road, qint64 patientId);
 
     UiFixture fixture;
-    QTemporaryDir standInFolder;
-    std::unique_ptr<MainComputerStandIn> standIn;
-    std::shared_ptr<WebServiceClient> standaloneClient;
-    std::shared_ptr<WebServiceClient> client;
-    Payload clientLogin;
+    RoadFixture roads;
     // The stored presets by road, type and name.
     QHash<QString, qint64> presetIds;
 };
@@ -146,19 +136,7 @@ private:
 void PatientProfileWindowsTest::initTestCase()
 {
     QVERIFY(fixture.start());
-    standaloneClient = ApplicationUtilities::serviceClient();
-    MainComputerStandIn::Options options;
-    options.databasePath = standInFolder.filePath(QStringLiteral("standin-data"));
-    standIn = std::make_unique<MainComputerStandIn>(options);
-    QVERIFY(standIn->start() > 0);
-    client = Utilities::createWebServiceClient(standIn->baseAddress(), 7000);
-    Payload login;
-    login.username = DatabaseCredentials::administratorUsername();
-    login.password = DatabaseCredentials::administratorInitialPassword();
-    const std::shared_ptr<SystemUser> user = client->login(login);
-    QVERIFY(user);
-    clientLogin.username = user->username;
-    clientLogin.password = user->password;
+    QVERIFY(roads.start());
 }
 
 void PatientProfileWindowsTest::init()
@@ -169,45 +147,19 @@ void PatientProfileWindowsTest::init()
 
 void PatientProfileWindowsTest::cleanup()
 {
-    QList<QPointer<QWidget>> windows;
-    for (QWidget* window : QApplication::topLevelWidgets())
-        windows.append(window);
-    for (const QPointer<QWidget>& window : windows) {
-        if (window && qobject_cast<QDialog*>(window.data()) != nullptr)
-            delete window.data();
-    }
+    RoadFixture::deleteDialogs();
     useRoad(Road::MainComputer);
 }
 
 void PatientProfileWindowsTest::cleanupTestCase()
 {
-    standIn->stop();
+    roads.stop();
     fixture.stop();
-}
-
-void PatientProfileWindowsTest::roads()
-{
-    QTest::addColumn<Road>("road");
-    QTest::newRow("main computer") << Road::MainComputer;
-    QTest::newRow("client") << Road::Client;
 }
 
 void PatientProfileWindowsTest::useRoad(Road road)
 {
-    if (road == Road::MainComputer) {
-        ApplicationState::standaloneMode(true);
-        ApplicationUtilities::serviceClient(standaloneClient);
-        return;
-    }
-    ApplicationState::standaloneMode(false);
-    ApplicationUtilities::serviceClient(client);
-    ApplicationState::username(clientLogin.username);
-    ApplicationState::password(clientLogin.password);
-}
-
-Payload PatientProfileWindowsTest::credentials() const
-{
-    return clientLogin;
+    roads.use(road);
 }
 
 std::optional<qint64> PatientProfileWindowsTest::preset(Road road, PresetType type, const QString& name)
@@ -219,7 +171,7 @@ std::optional<qint64> PatientProfileWindowsTest::preset(Road road, PresetType ty
     record->presetType = value(type);
     record->name = name;
     if (road == Road::Client)
-        record = PickListStore(nullptr, nullptr, client).addPreset(record, credentials());
+        record = PickListStore(nullptr, nullptr, roads.client).addPreset(record, roads.credentials);
     else
         PresetDAO::instance()->save(*record);
     if (!record->presetId)
@@ -254,12 +206,12 @@ qint64 PatientProfileWindowsTest::storedPatient(Road road, const QString& name)
         PatientDAO::instance()->save(patient);
         found = PatientDAO::instance()->find(&byName);
     } else {
-        Payload added = credentials();
+        Payload added = roads.credentials;
         added.patient = std::make_shared<Patient>(patient);
-        client->addPatient(added);
-        Payload search = credentials();
+        roads.client->addPatient(added);
+        Payload search = roads.credentials;
         search.patientSearch = std::make_shared<PatientSearch>(byName);
-        found = client->searchPatients(search);
+        found = roads.client->searchPatients(search);
     }
     if (found.size() != 1 || !found.first()->patientId)
         qFatal("patient %s not stored", qPrintable(name));
@@ -277,14 +229,14 @@ std::shared_ptr<Patient> PatientProfileWindowsTest::load(Road road, qint64 patie
         const QList<std::shared_ptr<Patient>> found = PatientDAO::instance()->find(&search);
         return found.isEmpty() ? nullptr : found.first();
     }
-    Payload envelope = credentials();
+    Payload envelope = roads.credentials;
     envelope.patientSearch = std::make_shared<PatientSearch>(search);
-    return client->patient(envelope);
+    return roads.client->patient(envelope);
 }
 
 void PatientProfileWindowsTest::removedItemIsGoneAfterSave_data()
 {
-    roads();
+    RoadFixture::addRoads();
 }
 
 void PatientProfileWindowsTest::removedItemIsGoneAfterSave()
@@ -378,7 +330,7 @@ void PatientProfileWindowsTest::closingQuestion()
 
 void PatientProfileWindowsTest::failedSaveKeepsWindowAndRetryStoresEverything_data()
 {
-    roads();
+    RoadFixture::addRoads();
 }
 
 void PatientProfileWindowsTest::failedSaveKeepsWindowAndRetryStoresEverything()
@@ -443,7 +395,7 @@ void PatientProfileWindowsTest::listButtonsWithoutCurrentRow()
 
 void PatientProfileWindowsTest::missingPatientOpensNoEditor_data()
 {
-    roads();
+    RoadFixture::addRoads();
 }
 
 void PatientProfileWindowsTest::missingPatientOpensNoEditor()
@@ -459,7 +411,7 @@ void PatientProfileWindowsTest::missingPatientOpensNoEditor()
 
 void PatientProfileWindowsTest::reportSavesPdfPrintsNothingWhenCancelledAndLeavesNoFiles_data()
 {
-    roads();
+    RoadFixture::addRoads();
 }
 
 void PatientProfileWindowsTest::reportSavesPdfPrintsNothingWhenCancelledAndLeavesNoFiles()
@@ -545,7 +497,7 @@ void PatientProfileWindowsTest::reportWithoutPatientOffersTheChoice()
 
 void PatientProfileWindowsTest::patientsPageOpensTheReport_data()
 {
-    roads();
+    RoadFixture::addRoads();
 }
 
 void PatientProfileWindowsTest::patientsPageOpensTheReport()

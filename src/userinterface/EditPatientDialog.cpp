@@ -6,7 +6,6 @@
 #include "enumeration/Icon.h"
 #include "enumeration/MaritalStatus.h"
 #include "exception/ValidationException.h"
-#include "userinterface/ProfileTable.h"
 #include "utility/Utilities.h"
 #include "webservice/client/WebServiceClient.h"
 
@@ -74,13 +73,7 @@ void EditPatientDialog::okButtonClicked()
         if (!patient)
             throw ValidationException(TextKey::patientNotSelected);
         updatePatient(*patient);
-        if (standaloneMode()) {
-            storeUndoingProfileKeys(*patient, [this] { patientDAO->change(*patient); });
-        } else {
-            Payload envelope = payload();
-            envelope.patient = patient;
-            webServiceClient->editPatient(envelope);
-        }
+        changePatient(patient);
         showSuccessMessage(TextKey::patientEdited);
         close();
     });

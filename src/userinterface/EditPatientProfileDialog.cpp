@@ -5,7 +5,6 @@
 #include "enumeration/Choice.h"
 #include "enumeration/Icon.h"
 #include "exception/ValidationException.h"
-#include "userinterface/ProfileTable.h"
 #include "userinterface/component/UtilitiesMessages.h"
 #include "utility/UtilitiesGeneral.h"
 #include "webservice/client/WebServiceClient.h"
@@ -29,13 +28,9 @@ void EditPatientProfileDialog::retranslateUi()
     tabWidget->setTabText(tabWidget->indexOf(allergiesWidget), Text::allergies.value_or(QString()));
     yearsLabel->setText(Text::years.value_or(QString()));
     noteLabel->setText(Text::note.value_or(QString()));
-    profileNoteTemplatesButton->setToolTip(Text::templates.value_or(QString()));
-    for (QPushButton* button : {addMedicalProblemButton, addMedicationButton, addAllergyButton})
+    retranslateProfile();
+    for (QPushButton* button : addButtons())
         button->setToolTip(Text::add.value_or(QString()));
-    for (QPushButton* button : {editMedicalProblemButton, editMedicationButton, editAllergyButton})
-        button->setToolTip(Text::edit.value_or(QString()));
-    for (QPushButton* button : {removeMedicalProblemButton, removeMedicationButton, removeAllergyButton})
-        button->setToolTip(Text::remove.value_or(QString()));
     editButton->setText(Text::edit.value_or(QString()));
     cancelButton->setText(Text::cancel.value_or(QString()));
 }
@@ -44,28 +39,7 @@ void EditPatientProfileDialog::initialize()
 {
     editButton->setDefault(true);
     setWindowIcon(value(Icon::PATIENT_PROFILE));
-    connect(profileNoteTemplatesButton, &QPushButton::clicked, this,
-            &EditPatientProfileDialog::profileNoteTemplatesButtonClicked);
-    connect(addMedicalProblemButton, &QPushButton::clicked, this,
-            &EditPatientProfileDialog::addMedicalProblemButtonClicked);
-    connect(editMedicalProblemButton, &QPushButton::clicked, this,
-            &EditPatientProfileDialog::editMedicalProblemButtonClicked);
-    connect(removeMedicalProblemButton, &QPushButton::clicked, this,
-            &EditPatientProfileDialog::removeMedicalProblemButtonClicked);
-    connect(addMedicationButton, &QPushButton::clicked, this, &EditPatientProfileDialog::addMedicationButtonClicked);
-    connect(editMedicationButton, &QPushButton::clicked, this, &EditPatientProfileDialog::editMedicationButtonClicked);
-    connect(removeMedicationButton, &QPushButton::clicked, this,
-            &EditPatientProfileDialog::removeMedicationButtonClicked);
-    connect(addAllergyButton, &QPushButton::clicked, this, &EditPatientProfileDialog::addAllergyButtonClicked);
-    connect(editAllergyButton, &QPushButton::clicked, this, &EditPatientProfileDialog::editAllergyButtonClicked);
-    connect(removeAllergyButton, &QPushButton::clicked, this, &EditPatientProfileDialog::removeAllergyButtonClicked);
-    profileNoteTemplatesButton->setIcon(value(Icon::TEMPLATE));
-    for (QPushButton* button : {addMedicalProblemButton, addMedicationButton, addAllergyButton})
-        button->setIcon(value(Icon::ADD));
-    for (QPushButton* button : {editMedicalProblemButton, editMedicationButton, editAllergyButton})
-        button->setIcon(value(Icon::EDIT));
-    for (QPushButton* button : {removeMedicalProblemButton, removeMedicationButton, removeAllergyButton})
-        button->setIcon(value(Icon::REMOVE));
+    initializeProfile();
     editButton->setIcon(value(Icon::EDIT));
     cancelButton->setIcon(value(Icon::CANCEL));
     connect(editButton, &QPushButton::clicked, this, &EditPatientProfileDialog::editButtonClicked);
@@ -107,13 +81,7 @@ void EditPatientProfileDialog::populateViews()
     ageLabel->setVisible(hasAge);
     yearsLabel->setVisible(hasAge);
     profileNotePlainTextEdit->setPlainText(patient->notes.value_or(QString()));
-    medicalProblemsTableModel = ProfileTable<MedicalProblemKind>::populate(
-        medicalProblemsTableView, patient->medicalProblems,
-        profileItemColumns(TextKey::medicalProblem, QStringLiteral("MedicalProblem")));
-    medicationsTableModel = ProfileTable<MedicationKind>::populate(
-        medicationsTableView, patient->medications, profileItemColumns(TextKey::medication, QStringLiteral("Medication")));
-    allergiesTableModel = ProfileTable<AllergyKind>::populate(
-        allergiesTableView, patient->allergies, profileItemColumns(TextKey::allergy, QStringLiteral("Allergy")));
+    populateProfile(*patient, false);
 }
 
 bool EditPatientProfileDialog::save()
@@ -121,74 +89,13 @@ bool EditPatientProfileDialog::save()
     bool saved = false;
     operation([this, &saved] {
         patient->notes = profileNotePlainTextEdit->toPlainText();
-        patient->medicalProblems = medicalProblemsTableModel->items();
-        patient->medications = medicationsTableModel->items();
-        patient->allergies = allergiesTableModel->items();
-        patient->medicalProblemsToRemove = medicalProblemsToRemove;
-        patient->medicationsToRemove = medicationsToRemove;
-        patient->allergiesToRemove = allergiesToRemove;
-        if (standaloneMode()) {
-            storeUndoingProfileKeys(*patient, [this] { patientDAO->change(*patient); });
-        } else {
-            Payload envelope = payload();
-            envelope.patient = patient;
-            webServiceClient->editPatient(envelope);
-        }
+        updateProfile(*patient);
+        changePatient(patient);
         showSuccessMessage(TextKey::patientEdited);
         skipSaveConfirmation = true;
         saved = true;
     });
     return saved;
-}
-
-void EditPatientProfileDialog::profileNoteTemplatesButtonClicked()
-{
-    operation([this] { chooseProfileNoteTemplates(profileNotePlainTextEdit); });
-}
-
-void EditPatientProfileDialog::addMedicalProblemButtonClicked()
-{
-    operation([this] { ProfileTable<MedicalProblemKind>::add(medicalProblemsTableView, medicalProblemsTableModel); });
-}
-
-void EditPatientProfileDialog::editMedicalProblemButtonClicked()
-{
-    operation([this] { ProfileTable<MedicalProblemKind>::edit(medicalProblemsTableView); });
-}
-
-void EditPatientProfileDialog::removeMedicalProblemButtonClicked()
-{
-    ProfileTable<MedicalProblemKind>::remove(medicalProblemsTableView, medicalProblemsToRemove);
-}
-
-void EditPatientProfileDialog::addMedicationButtonClicked()
-{
-    operation([this] { ProfileTable<MedicationKind>::add(medicationsTableView, medicationsTableModel); });
-}
-
-void EditPatientProfileDialog::editMedicationButtonClicked()
-{
-    operation([this] { ProfileTable<MedicationKind>::edit(medicationsTableView); });
-}
-
-void EditPatientProfileDialog::removeMedicationButtonClicked()
-{
-    ProfileTable<MedicationKind>::remove(medicationsTableView, medicationsToRemove);
-}
-
-void EditPatientProfileDialog::addAllergyButtonClicked()
-{
-    operation([this] { ProfileTable<AllergyKind>::add(allergiesTableView, allergiesTableModel); });
-}
-
-void EditPatientProfileDialog::editAllergyButtonClicked()
-{
-    operation([this] { ProfileTable<AllergyKind>::edit(allergiesTableView); });
-}
-
-void EditPatientProfileDialog::removeAllergyButtonClicked()
-{
-    ProfileTable<AllergyKind>::remove(allergiesTableView, allergiesToRemove);
 }
 
 void EditPatientProfileDialog::editButtonClicked()
@@ -218,11 +125,11 @@ void EditPatientProfileDialog::closeEvent(QCloseEvent* event)
     }
     // The dialog's own closing ends in reject(), which must not ask again.
     const QScopedValueRollback<bool> answered(closingAnswered, true);
-    EditPatientProfileUI::closeEvent(event);
+    ProfileForm::closeEvent(event);
 }
 
 void EditPatientProfileDialog::reject()
 {
     if (closingAnswered || mayClose())
-        EditPatientProfileUI::reject();
+        ProfileForm::reject();
 }

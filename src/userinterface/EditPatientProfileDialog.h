@@ -2,7 +2,7 @@
 
 #include "database/model/Patient.h"
 #include "userinterface/EditPatientProfileUI.h"
-#include "userinterface/component/MyQTableModel.h"
+#include "userinterface/ProfileForm.h"
 
 #include <memory>
 
@@ -20,7 +20,7 @@ class QCloseEvent;
 // saves and closes only when the save succeeded. A failed save leaves the
 // window as it was, with nothing stored, ready for another try.
 // Window thread only.
-class EditPatientProfileDialog final : public EditPatientProfileUI {
+class EditPatientProfileDialog final : public ProfileForm<EditPatientProfileUI> {
     Q_OBJECT
 
 public:
@@ -50,27 +50,11 @@ private:
     // a successful save); Cancel and a successful save skip it.
     bool mayClose();
 
-    void profileNoteTemplatesButtonClicked();
-    void addMedicalProblemButtonClicked();
-    void editMedicalProblemButtonClicked();
-    void removeMedicalProblemButtonClicked();
-    void addMedicationButtonClicked();
-    void editMedicationButtonClicked();
-    void removeMedicationButtonClicked();
-    void addAllergyButtonClicked();
-    void editAllergyButtonClicked();
-    void removeAllergyButtonClicked();
     void editButtonClicked();
     void cancelButtonClicked();
 
     qint64 patientId;
     std::shared_ptr<Patient> patient;
-    MyQTableModel<MedicalProblem>* medicalProblemsTableModel = nullptr;
-    MyQTableModel<Medication>* medicationsTableModel = nullptr;
-    MyQTableModel<Allergy>* allergiesTableModel = nullptr;
-    QList<std::shared_ptr<MedicalProblem>> medicalProblemsToRemove;
-    QList<std::shared_ptr<Medication>> medicationsToRemove;
-    QList<std::shared_ptr<Allergy>> allergiesToRemove;
     // Set by Cancel and by a successful save: closing then asks nothing.
     bool skipSaveConfirmation = false;
     // While the window closes after the question was answered.

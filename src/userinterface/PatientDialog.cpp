@@ -7,7 +7,6 @@
 #include "enumeration/MaritalStatus.h"
 #include "exception/ValidationException.h"
 #include "userinterface/AddPresetDialog.h"
-#include "userinterface/ProfileTable.h"
 
 #include <QHeaderView>
 #include <QRegularExpressionValidator>
@@ -31,17 +30,13 @@ void PatientDialog::retranslateUi()
     telephoneLabel->setText(Text::telephone.value_or(QString()));
     maritalStatusLabel->setText(Text::maritalStatus.value_or(QString()));
     birthDateLabel->setText(Text::birthDate.value_or(QString()));
-    profileNoteTemplatesButton->setToolTip(Text::templates.value_or(QString()));
+    retranslateProfile();
     addMedicalProblemButton->setText(Text::newMedicalProblem.value_or(QString()));
     addMedicalProblemButton->setToolTip(QString());
     addMedicationButton->setText(Text::newMedication.value_or(QString()));
     addMedicationButton->setToolTip(QString());
     addAllergyButton->setText(Text::newAllergy.value_or(QString()));
     addAllergyButton->setToolTip(QString());
-    for (QPushButton* button : {editMedicalProblemButton, editMedicationButton, editAllergyButton})
-        button->setToolTip(Text::edit.value_or(QString()));
-    for (QPushButton* button : {removeMedicalProblemButton, removeMedicationButton, removeAllergyButton})
-        button->setToolTip(Text::remove.value_or(QString()));
     okButton->setText(Text::ok.value_or(QString()));
     cancelButton->setText(Text::cancel.value_or(QString()));
 }
@@ -59,23 +54,7 @@ void PatientDialog::initialize()
     Utilities::showDate(birthDateEdit, std::nullopt);
     populateComboBox(maritalStatusComboBox, Enums::values<MaritalStatus>(), true);
 
-    connect(profileNoteTemplatesButton, &QPushButton::clicked, this, &PatientDialog::profileNoteTemplatesButtonClicked);
-    connect(addMedicalProblemButton, &QPushButton::clicked, this, &PatientDialog::addMedicalProblemButtonClicked);
-    connect(editMedicalProblemButton, &QPushButton::clicked, this, &PatientDialog::editMedicalProblemButtonClicked);
-    connect(removeMedicalProblemButton, &QPushButton::clicked, this, &PatientDialog::removeMedicalProblemButtonClicked);
-    connect(addMedicationButton, &QPushButton::clicked, this, &PatientDialog::addMedicationButtonClicked);
-    connect(editMedicationButton, &QPushButton::clicked, this, &PatientDialog::editMedicationButtonClicked);
-    connect(removeMedicationButton, &QPushButton::clicked, this, &PatientDialog::removeMedicationButtonClicked);
-    connect(addAllergyButton, &QPushButton::clicked, this, &PatientDialog::addAllergyButtonClicked);
-    connect(editAllergyButton, &QPushButton::clicked, this, &PatientDialog::editAllergyButtonClicked);
-    connect(removeAllergyButton, &QPushButton::clicked, this, &PatientDialog::removeAllergyButtonClicked);
-    profileNoteTemplatesButton->setIcon(value(Icon::TEMPLATE));
-    for (QPushButton* button : {addMedicalProblemButton, addMedicationButton, addAllergyButton})
-        button->setIcon(value(Icon::ADD));
-    for (QPushButton* button : {editMedicalProblemButton, editMedicationButton, editAllergyButton})
-        button->setIcon(value(Icon::EDIT));
-    for (QPushButton* button : {removeMedicalProblemButton, removeMedicationButton, removeAllergyButton})
-        button->setIcon(value(Icon::REMOVE));
+    initializeProfile();
     tabWidget->setCurrentWidget(generalWidget);
     connect(cancelButton, &QPushButton::clicked, this, &PatientDialog::cancelButtonClicked);
     okButton->setIcon(value(Icon::OK));
@@ -121,16 +100,7 @@ void PatientDialog::populateViewsWithPatientProfile(const Patient& patient)
 {
     if (patient.notes)
         profileNotePlainTextEdit->appendPlainText(*patient.notes);
-    medicalProblemsTableModel = ProfileTable<MedicalProblemKind>::populate(
-        medicalProblemsTableView, patient.medicalProblems,
-        profileItemColumns(TextKey::medicalProblem, QStringLiteral("MedicalProblem")), editMedicalProblemButton,
-        removeMedicalProblemButton);
-    medicationsTableModel = ProfileTable<MedicationKind>::populate(
-        medicationsTableView, patient.medications, profileItemColumns(TextKey::medication, QStringLiteral("Medication")),
-        editMedicationButton, removeMedicationButton);
-    allergiesTableModel = ProfileTable<AllergyKind>::populate(
-        allergiesTableView, patient.allergies, profileItemColumns(TextKey::allergy, QStringLiteral("Allergy")),
-        editAllergyButton, removeAllergyButton);
+    populateProfile(patient, true);
     connect(medicalProblemsTableView, &QAbstractItemView::doubleClicked, this,
             &PatientDialog::editMedicalProblemButtonClicked, Qt::UniqueConnection);
     connect(medicationsTableView, &QAbstractItemView::doubleClicked, this, &PatientDialog::editMedicationButtonClicked,
@@ -159,67 +129,12 @@ void PatientDialog::updatePatient(Patient& patient)
     const std::optional<MaritalStatus> maritalStatus = selectedItem<MaritalStatus>(maritalStatusComboBox);
     patient.maritalStatus = maritalStatus ? std::optional<QString>(value(*maritalStatus)) : std::nullopt;
     patient.notes = profileNotePlainTextEdit->toPlainText().trimmed();
-    patient.medicalProblems = medicalProblemsTableModel->items();
-    patient.medications = medicationsTableModel->items();
-    patient.allergies = allergiesTableModel->items();
-    patient.medicalProblemsToRemove = medicalProblemsToRemove;
-    patient.medicationsToRemove = medicationsToRemove;
-    patient.allergiesToRemove = allergiesToRemove;
+    updateProfile(patient);
 }
 
 void PatientDialog::cityComboBoxCurrentIndexChanged()
 {
     AddPresetDialog::offerNewPreset(cityComboBox, PresetType::CITY);
-}
-
-void PatientDialog::profileNoteTemplatesButtonClicked()
-{
-    operation([this] { chooseProfileNoteTemplates(profileNotePlainTextEdit); });
-}
-
-void PatientDialog::addMedicalProblemButtonClicked()
-{
-    operation([this] { ProfileTable<MedicalProblemKind>::add(medicalProblemsTableView, medicalProblemsTableModel); });
-}
-
-void PatientDialog::editMedicalProblemButtonClicked()
-{
-    operation([this] { ProfileTable<MedicalProblemKind>::edit(medicalProblemsTableView); });
-}
-
-void PatientDialog::removeMedicalProblemButtonClicked()
-{
-    ProfileTable<MedicalProblemKind>::remove(medicalProblemsTableView, medicalProblemsToRemove);
-}
-
-void PatientDialog::addMedicationButtonClicked()
-{
-    operation([this] { ProfileTable<MedicationKind>::add(medicationsTableView, medicationsTableModel); });
-}
-
-void PatientDialog::editMedicationButtonClicked()
-{
-    operation([this] { ProfileTable<MedicationKind>::edit(medicationsTableView); });
-}
-
-void PatientDialog::removeMedicationButtonClicked()
-{
-    ProfileTable<MedicationKind>::remove(medicationsTableView, medicationsToRemove);
-}
-
-void PatientDialog::addAllergyButtonClicked()
-{
-    operation([this] { ProfileTable<AllergyKind>::add(allergiesTableView, allergiesTableModel); });
-}
-
-void PatientDialog::editAllergyButtonClicked()
-{
-    operation([this] { ProfileTable<AllergyKind>::edit(allergiesTableView); });
-}
-
-void PatientDialog::removeAllergyButtonClicked()
-{
-    ProfileTable<AllergyKind>::remove(allergiesTableView, allergiesToRemove);
 }
 
 void PatientDialog::cancelButtonClicked()
