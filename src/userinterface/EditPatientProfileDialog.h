@@ -16,9 +16,11 @@ class QCloseEvent;
 // patientNotSelected. Adding, editing and removing rows changes only the
 // window; the edit button stores the whole profile in one call
 // (PatientDAO::change or editPatient). Closing the window in any other way
-// than by Cancel or a successful save (the close box, Escape) asks unsavedChanges, Yes first; Yes
-// saves and closes only when the save succeeded. A failed save leaves the
-// window as it was, with nothing stored, ready for another try.
+// than by Cancel or a successful save (the close box, Escape) asks
+// unsavedChanges, Yes first; Yes saves and closes only when the save
+// succeeded. A failed save leaves the window as it was, with nothing
+// stored and no key of its own left on the new items, ready for another
+// try.
 // Window thread only.
 class EditPatientProfileDialog final : public ProfileForm<EditPatientProfileUI> {
     Q_OBJECT
