@@ -2,6 +2,7 @@
 #include "UiFixture.h"
 
 #include "bean/ApplicationState.h"
+#include "bean/PickListCaches.h"
 #include "bean/Text.h"
 #include "database/DatabaseCredentials.h"
 #include "database/dao/PatientDAO.h"
@@ -21,6 +22,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -111,6 +113,7 @@ private slots:
     void failedSaveKeepsWindowAndRetryStoresEverything_data();
     void failedSaveKeepsWindowAndRetryStoresEverything();
     void listButtonsWithoutCurrentRow();
+    void itemAddedAndRemovedInTheWindowIsNotSent();
     void missingPatientOpensNoEditor_data();
     void missingPatientOpensNoEditor();
     void reportSavesPdfPrintsNothingWhenCancelledAndLeavesNoFiles_data();
@@ -174,6 +177,9 @@ std::optional<qint64> PatientProfileWindowsTest::preset(Road road, PresetType ty
         record = PickListStore(nullptr, nullptr, roads.client).addPreset(record, roads.credentials);
     else
         PresetDAO::instance()->save(*record);
+    // The item dialogs offer the cached presets.
+    if (road == Road::MainComputer)
+        PickListCaches::presets(type)->append(record);
     if (!record->presetId)
         qFatal("preset %s not stored", qPrintable(name));
     presetIds.insert(key, *record->presetId);
@@ -391,6 +397,37 @@ void PatientProfileWindowsTest::listButtonsWithoutCurrentRow()
     QCOMPARE(fixture.user().messages.size(), 1);
     QCOMPARE(child<QTableView>(dialog.get(), "allergiesTableView")->model()->rowCount(), 1);
     click(dialog.get(), "cancelButton");
+}
+
+void PatientProfileWindowsTest::itemAddedAndRemovedInTheWindowIsNotSent()
+{
+    const qint64 patientId = storedPatient(Road::MainComputer, QStringLiteral("Added And Removed"));
+    std::unique_ptr<EditPatientProfileDialog> dialog(EditPatientProfileDialog::open(patientId));
+    QVERIFY(dialog);
+    dialog->show();
+    QTableView* medications = child<QTableView>(dialog.get(), "medicationsTableView");
+    whenModal([](QWidget* add) {
+        QComboBox* presets = child<QComboBox>(add, "medicationComboBox");
+        presets->setCurrentIndex(presets->findText(medicineName));
+        child<QPushButton>(add, "okButton")->click();
+        // A refused form would keep the dialog, and the test, waiting.
+        if (add->isVisible())
+            add->close();
+    });
+    click(dialog.get(), "addMedicationButton");
+    QCOMPARE(medications->model()->rowCount(), 2);
+    // A cancelled add dialog adds nothing.
+    whenModal([](QWidget* add) { child<QPushButton>(add, "cancelButton")->click(); });
+    click(dialog.get(), "addMedicationButton");
+    QCOMPARE(medications->model()->rowCount(), 2);
+
+    medications->setCurrentIndex(medications->model()->index(1, 0));
+    click(dialog.get(), "removeMedicationButton");
+    QCOMPARE(medications->model()->rowCount(), 1);
+    click(dialog.get(), "editButton");
+    QCOMPARE(fixture.user().messages.size(), 1);
+    QCOMPARE(fixture.user().messages.first().text, ApplicationUtilities::text(TextKey::patientEdited));
+    QCOMPARE(load(Road::MainComputer, patientId)->medications->size(), 1);
 }
 
 void PatientProfileWindowsTest::missingPatientOpensNoEditor_data()
