@@ -13,6 +13,7 @@
 // result of an unexpected size ends the program with a failure, so that the
 // smoke test catches a broken query as well as a crash.
 
+#include "BenchmarkSupport.h"
 #include "PracticeGenerator.h"
 
 #include "bean/ApplicationState.h"
@@ -26,7 +27,6 @@
 #include "database/dao/PatientVisitDAO.h"
 #include "database/dao/PresetDAO.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -34,7 +34,6 @@
 #include <QTextStream>
 
 #include <sqlite3.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <exception>
@@ -119,13 +118,6 @@ void replay(sqlite3* handle, const QList<QByteArray>& statements)
     replayChecksum = touched;
 }
 
-double median(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const qsizetype middle = values.size() / 2;
-    return values.size() % 2 == 1 ? values.at(middle) : (values.at(middle - 1) + values.at(middle)) / 2.0;
-}
-
 struct Workload {
     Workload(QString name, std::function<qint64()> run, qint64 expected = -1, std::function<void()> undo = {},
              std::function<void()> recorded = {})
@@ -189,8 +181,8 @@ public:
             replay(handle, statements);
             raw.append(timer.nsecsElapsed() / 1e6);
         }
-        const double measured = median(dataAccess);
-        const double engine = median(raw);
+        const double measured = BenchmarkSupport::median(dataAccess);
+        const double engine = BenchmarkSupport::median(raw);
         m_out << QStringLiteral("%1: %2 ms (SQL through the C API %3 ms, ratio %4), %5 records, %6 statements\n")
                      .arg(workload.name)
                      .arg(measured, 0, 'f', 2)
@@ -243,64 +235,20 @@ std::shared_ptr<PatientVisit> visitWithTenItems(qint64 patientKey)
     return visit;
 }
 
-qint64 peakMemoryMegabytes()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024; // kilobytes on Linux
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
 {
     QCoreApplication application(argc, argv);
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral("Measures the data access on a generated practice."));
-    parser.addHelpOption();
-    const QCommandLineOption patientsOption(QStringLiteral("patients"), QStringLiteral("Number of patients."),
-                                            QStringLiteral("count"), QStringLiteral("200"));
-    const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Runs of each figure."),
-                                        QStringLiteral("count"), QStringLiteral("7"));
-    const QCommandLineOption databaseOption(QStringLiteral("database"),
-                                            QStringLiteral("The practice's file, made there when missing."),
-                                            QStringLiteral("file"));
-    parser.addOptions({patientsOption, runsOption, databaseOption});
-    parser.process(application);
-
     QTextStream out(stdout);
     try {
-        Practice::Size size;
-        size.patients = parser.value(patientsOption).toLongLong();
-        const int runs = std::max(1, parser.value(runsOption).toInt());
-
         QTemporaryDir folder;
-        QString path = parser.value(databaseOption);
-        if (path.isEmpty()) {
-            if (!folder.isValid())
-                throw std::runtime_error("No temporary folder");
-            path = folder.filePath(QStringLiteral("data"));
-        }
-        if (QFileInfo::exists(path)) {
-            const std::optional<Practice::Size> stored = Practice::readSize(path);
-            if (!stored)
-                throw std::runtime_error("The database file was not made by the practice generator");
-            size = *stored;
-            out << "Practice of " << size.patients << " patients, " << size.visits() << " visits, reused\n";
-        } else {
-            QElapsedTimer timer;
-            timer.start();
-            const Practice::Counts counts = Practice::generate(path, DatabaseCredentials::databaseKey(), size);
-            out << QStringLiteral("Practice of %1 patients, %2 visits, %3 visit items, %4 profile items, "
-                                  "%5 investigation files, generated in %6 s\n")
-                       .arg(counts.patients)
-                       .arg(counts.visits)
-                       .arg(counts.visitItems)
-                       .arg(counts.profileItems)
-                       .arg(counts.investigationFiles)
-                       .arg(timer.elapsed() / 1000.0, 0, 'f', 1);
-        }
-        out.flush();
+        const BenchmarkSupport::PracticeRun practice = BenchmarkSupport::preparePractice(
+            application, QStringLiteral("Measures the data access on a generated practice."), QStringLiteral("7"),
+            folder, out);
+        const Practice::Size& size = practice.size;
+        const QString& path = practice.path;
+        const int runs = practice.runs;
 
         const Practice::Facts facts(size);
         auto container = std::make_shared<SpringConfiguration>(path, DatabaseCredentials::databaseKey());
@@ -469,7 +417,7 @@ int main(int argc, char* argv[])
         bool passed = true;
         for (const Workload& workload : workloads)
             passed = benchmark.measure(workload) && passed;
-        out << "Peak memory: " << peakMemoryMegabytes() << " MB\n";
+        out << "Peak memory: " << BenchmarkSupport::peakMemoryMegabytes() << " MB\n";
         DataAccessObject::shutdownSpringContainer();
         return passed ? 0 : 1;
     } catch (const std::exception& failure) {

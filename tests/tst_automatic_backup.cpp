@@ -190,24 +190,26 @@ private slots:
     {
         QTest::addColumn<QStringList>("files");
         QTest::addColumn<int>("maximum");
+        QTest::addColumn<QString>("written");
         QTest::addColumn<QStringList>("removed");
 
         const QStringList march = {QStringLiteral("2016-03-04.cvbackup"), QStringLiteral("2016-03-01.cvbackup"),
                                    QStringLiteral("2016-03-05.cvbackup"), QStringLiteral("2016-03-03.cvbackup"),
                                    QStringLiteral("2016-03-02.cvbackup")};
         QTest::newRow("keep 3 of 5: the oldest two go")
-            << march << 3 << QStringList{QStringLiteral("2016-03-01.cvbackup"), QStringLiteral("2016-03-02.cvbackup")};
-        QTest::newRow("keep 5 of 5") << march << 5 << QStringList{};
-        QTest::newRow("keep 9 of 5") << march << 9 << QStringList{};
+            << march << 3 << QStringLiteral("2016-03-05.cvbackup") << QStringList{QStringLiteral("2016-03-01.cvbackup"), QStringLiteral("2016-03-02.cvbackup")};
+        QTest::newRow("keep 5 of 5") << march << 5 << QStringLiteral("2016-03-05.cvbackup") << QStringList{};
+        QTest::newRow("keep 9 of 5") << march << 9 << QStringLiteral("2016-03-05.cvbackup") << QStringList{};
         QTest::newRow("keep 1 of 5: the newest stays")
-            << march << 1
+            << march << 1 << QStringLiteral("2016-03-05.cvbackup")
             << QStringList{QStringLiteral("2016-03-01.cvbackup"), QStringLiteral("2016-03-02.cvbackup"),
                            QStringLiteral("2016-03-03.cvbackup"), QStringLiteral("2016-03-04.cvbackup")};
         // A limit below one cannot be meant: it would delete the backup just written.
-        QTest::newRow("keep 0: none goes") << march << 0 << QStringList{};
-        QTest::newRow("keep -1: none goes") << march << -1 << QStringList{};
+        QTest::newRow("keep 0: none goes") << march << 0 << QStringLiteral("2016-03-05.cvbackup") << QStringList{};
+        QTest::newRow("keep -1: none goes") << march << -1 << QStringLiteral("2016-03-05.cvbackup") << QStringList{};
         QTest::newRow("ordered by date across years")
             << QStringList{QStringLiteral("2016-01-01.cvbackup"), QStringLiteral("2015-12-31.cvbackup")} << 1
+            << QStringLiteral("2016-01-01.cvbackup")
             << QStringList{QStringLiteral("2015-12-31.cvbackup")};
         // Only names that are exactly a date and the extension are backups.
         QTest::newRow("a user's files are never removed")
@@ -223,15 +225,26 @@ private slots:
                            QStringLiteral(".cvbackup"),
                            QStringLiteral("2016-03-06.cvbackup"),
                            QStringLiteral("2016-03-07.cvbackup")}
-            << 1 << QStringList{QStringLiteral("2016-03-06.cvbackup")};
+            << 1 << QStringLiteral("2016-03-07.cvbackup") << QStringList{QStringLiteral("2016-03-06.cvbackup")};
+        // A backup named by a clock that was once ahead ranks as the newest:
+        // the one just written stays all the same, and counts.
+        QTest::newRow("keep 1 beside a future-dated backup")
+            << QStringList{QStringLiteral("2099-01-01.cvbackup"), QStringLiteral("2016-03-05.cvbackup")} << 1
+            << QStringLiteral("2016-03-05.cvbackup") << QStringList{QStringLiteral("2099-01-01.cvbackup")};
+        QTest::newRow("keep 2 beside a future-dated backup")
+            << QStringList{QStringLiteral("2016-03-01.cvbackup"), QStringLiteral("2099-01-01.cvbackup"),
+                           QStringLiteral("2016-03-05.cvbackup"), QStringLiteral("2016-03-02.cvbackup")}
+            << 2 << QStringLiteral("2016-03-05.cvbackup")
+            << QStringList{QStringLiteral("2016-03-01.cvbackup"), QStringLiteral("2016-03-02.cvbackup")};
     }
 
     void pruning()
     {
         QFETCH(QStringList, files);
         QFETCH(int, maximum);
+        QFETCH(QString, written);
         QFETCH(QStringList, removed);
-        QCOMPARE(AutomaticBackup::backupFilesToRemove(files, maximum), removed);
+        QCOMPARE(AutomaticBackup::backupFilesToRemove(files, maximum, written), removed);
     }
 
     void aDueBackupIsWrittenRecordedAndPruned()
@@ -257,6 +270,18 @@ private slots:
                               QStringLiteral("2016-03-03.cvbackup"), QStringLiteral("2016-03-04.cvbackup"),
                               QStringLiteral("2016-03-05.cvbackup")}));
         QVERIFY(logged(m_sink, "Invalid backup file " + folder.toStdString() + "/2016-03-01 mine.cvbackup"));
+    }
+
+    void keepingOneBesideAFutureDatedBackupKeepsTheNewBackup()
+    {
+        const QString folder = m_folder->filePath(QStringLiteral("backups"));
+        QVERIFY(QDir().mkpath(folder));
+        touch(folder + QStringLiteral("/2099-12-31.cvbackup"));
+        const auto recorded = std::make_shared<Recorded>();
+        const QDateTime now = at(QStringLiteral("2016-03-05T10:00:00"));
+        AutomaticBackup task(settingsWith(std::nullopt, 7, folder), fakeServices(recorded, now, 1));
+        task.run();
+        QCOMPARE(namesIn(folder), QStringList{QStringLiteral("2016-03-05.cvbackup")});
     }
 
     void aBackupThatIsNotDueDoesNothing()

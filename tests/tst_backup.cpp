@@ -1,6 +1,7 @@
 #include "bean/ApplicationState.h"
 #include "database/DatabaseConnection.h"
 #include "database/DatabaseException.h"
+#include "database/DatabaseSchema.h"
 #include "database/DatabaseStatement.h"
 #include "database/DatabaseTransaction.h"
 #include "database/SpringConfiguration.h"
@@ -11,14 +12,20 @@
 #include "exception/IOException.h"
 #include "utility/Configuration.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -267,6 +274,35 @@ void writeFile(const QString& path, const QByteArray& bytes)
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
+// The child process of the full-disk case: it writes a backup of
+// incompressible bytes, far larger than the room it has, into the folder
+// and prints the failure's text.
+const char* const fullDiskFolderVariable = "CLINIVERON_FULL_DISK_FOLDER";
+const char* const fileSizeLimitVariable = "CLINIVERON_FILE_SIZE_LIMIT";
+
+int writeBackupIntoFullFolder(const QString& folder)
+{
+    if (qEnvironmentVariableIsSet(fileSizeLimitVariable)) {
+        // Past the limit a write fails with EFBIG instead of killing the process.
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlim_t limit = qEnvironmentVariable(fileSizeLimitVariable).toULongLong();
+        const rlimit size{limit, limit};
+        if (setrlimit(RLIMIT_FSIZE, &size) != 0)
+            return 2;
+    }
+    try {
+        BackupFileWriter writer(folder + QStringLiteral("/full.cvbackup"), QStringLiteral("AnyPasswordWillDo"));
+        const QByteArray piece = randomBytes(1 << 20);
+        for (int index = 0; index < 8; ++index)
+            writer.write(piece);
+        writer.commit();
+    } catch (const IOException& failure) {
+        std::fputs(failure.what(), stdout);
+        return 3;
+    }
+    return 0;
+}
+
 } // namespace
 
 class TestBackup : public QObject {
@@ -289,6 +325,37 @@ private:
         names.removeAll(QStringLiteral("data-shm"));
         names.removeAll(QStringLiteral("password.ini"));
         QCOMPARE(names, expected);
+    }
+
+    // The script text of a backup file.
+    QByteArray scriptOf(const QString& backupPath)
+    {
+        QByteArray script;
+        BackupFileReader reader(backupPath, Configuration::backupPassword());
+        reader.readScript([&script](const char* data, qsizetype size) { script.append(data, size); });
+        return script;
+    }
+
+    // A validly encrypted backup file holding the script.
+    static void writeBackup(const QString& backupPath, const QByteArray& script)
+    {
+        BackupFileWriter writer(backupPath, Configuration::backupPassword());
+        writer.write(script);
+        writer.commit();
+    }
+
+    // Our allergy table's statement, from the schema, with one text replaced.
+    static QByteArray allergyTable(const QByteArray& before, const QByteArray& after)
+    {
+        const QByteArray schema = DatabaseSchema::schemaScript().toUtf8();
+        const qsizetype start = schema.indexOf("CREATE TABLE allergy (");
+        const qsizetype end = schema.indexOf(");", start);
+        if (start < 0 || end < 0)
+            return QByteArray();
+        QByteArray sql = schema.mid(start, end + 1 - start);
+        if (!before.isEmpty())
+            sql.replace(before, after);
+        return sql + ";\n";
     }
 
     void usePassword(const QString& password)
@@ -443,31 +510,158 @@ private slots:
         QFETCH(QByteArray, script);
         const Snapshot live = snapshot(connection());
         const QString backupPath = path(QStringLiteral("crafted.cvbackup"));
-        {
-            BackupFileWriter writer(backupPath, Configuration::backupPassword());
-            writer.write(script);
-            writer.commit();
-        }
+        writeBackup(backupPath, script);
         QVERIFY_THROWS_EXCEPTION(InvalidBackupFileException, m_dao->restore(backupPath));
         QCOMPARE(snapshot(connection()), live);
         QVERIFY(!QFileInfo::exists(QStringLiteral("outside.db")));
         verifyNoStrayFiles({QStringLiteral("crafted.cvbackup")});
     }
 
-    void aMinimalScriptRestores()
+    // A file that authenticates but holds less or more than our schema would
+    // leave the program without its tables (the backup password is shared
+    // by every installation, so anyone can write such a file).
+    void aMinimalScriptIsRefused()
     {
+        const Snapshot live = snapshot(connection());
         const QString backupPath = path(QStringLiteral("minimal.cvbackup"));
-        {
-            BackupFileWriter writer(backupPath, Configuration::backupPassword());
-            writer.write("CREATE TABLE application_information (version_code INTEGER);\n"
-                         "INSERT INTO application_information VALUES (17);");
-            writer.write(" -- the end\n");
-            writer.commit();
-        }
-        m_dao->restore(backupPath);
+        writeBackup(backupPath, "CREATE TABLE application_information (version_code INTEGER);\n"
+                                "INSERT INTO application_information VALUES (18); -- the end\n");
+        QVERIFY_THROWS_EXCEPTION(InvalidBackupFileException, m_dao->restore(backupPath));
+        QCOMPARE(snapshot(connection()), live);
+        verifyNoStrayFiles({QStringLiteral("minimal.cvbackup")});
+    }
+
+    // A real backup's script with statements added at its end.
+    void aRestoredDatabaseMustHoldOurWholeSchema_data()
+    {
+        QTest::addColumn<QByteArray>("tail");
+        QTest::newRow("without the seven visit tables")
+            << QByteArray("DROP TABLE investigation_file; DROP TABLE investigation; DROP TABLE complaint;\n"
+                          "DROP TABLE diagnosis; DROP TABLE treatment; DROP TABLE prescription;\n"
+                          "DROP TABLE patient_visit;\n");
+        QTest::newRow("a table without some of its columns")
+            << QByteArray("DROP TABLE allergy;\n"
+                          "CREATE TABLE allergy (allergy_id INTEGER PRIMARY KEY, patient_id INTEGER "
+                          "REFERENCES patient (patient_id) ON DELETE CASCADE);\n"
+                          "CREATE INDEX allergy_patient_id ON allergy (patient_id);\n");
+        QTest::newRow("a column of another type")
+            << QByteArray("DROP TABLE allergy;\n" + allergyTable("allergy_type TEXT", "allergy_type BLOB")
+                          + "CREATE INDEX allergy_patient_id ON allergy (patient_id);\n");
+        QTest::newRow("a foreign key without its cascade")
+            << QByteArray("DROP TABLE allergy;\n" + allergyTable(" ON DELETE CASCADE", "")
+                          + "CREATE INDEX allergy_patient_id ON allergy (patient_id);\n");
+        QTest::newRow("an index missing") << QByteArray("DROP INDEX patient_name;\n");
+        QTest::newRow("an index over another column")
+            << QByteArray("DROP INDEX patient_name; CREATE INDEX patient_name ON patient (notes);\n");
+        QTest::newRow("a table of its own") << QByteArray("CREATE TABLE planted (x);\n");
+        QTest::newRow("a view of its own") << QByteArray("CREATE VIEW planted AS SELECT 1;\n");
+        QTest::newRow("a reference not met")
+            << QByteArray("INSERT INTO complaint (complaint_id, patient_id) VALUES (99, 123456);\n");
+        QTest::newRow("a second version row")
+            << QByteArray("INSERT INTO application_information (application_information_id, version_code) "
+                          "VALUES (2, 18);\n");
+        QTest::newRow("an older version that no script raises")
+            << QByteArray("DROP TABLE allergy; UPDATE application_information SET version_code = 17;\n");
+    }
+
+    void aRestoredDatabaseMustHoldOurWholeSchema()
+    {
+        QFETCH(QByteArray, tail);
+        fillPractice(connection());
+        const QString goodPath = path(QStringLiteral("good.cvbackup"));
+        m_dao->backup(goodPath);
+        const QString backupPath = path(QStringLiteral("crafted.cvbackup"));
+        writeBackup(backupPath, scriptOf(goodPath) + tail);
+        changePractice(connection());
+        const Snapshot live = snapshot(connection());
+
+        QVERIFY_THROWS_EXCEPTION(InvalidBackupFileException, m_dao->restore(backupPath));
+        QCOMPARE(snapshot(connection()), live);
+        verifyNoStrayFiles({QStringLiteral("crafted.cvbackup"), QStringLiteral("good.cvbackup")});
+        // The unchanged file still restores.
+        m_dao->restore(goodPath);
+    }
+
+    // A backup older than the schema resource is raised by the version
+    // scripts before its shape is compared, as the upgrade after the restore
+    // would raise it.
+    void anOlderBackupIsRaisedByTheVersionScripts()
+    {
+        fillPractice(connection());
+        const Snapshot original = snapshot(connection());
+        const QString goodPath = path(QStringLiteral("good.cvbackup"));
+        m_dao->backup(goodPath);
+        const QString olderPath = path(QStringLiteral("older.cvbackup"));
+        writeBackup(olderPath, scriptOf(goodPath)
+                                   + "DROP TABLE allergy; UPDATE application_information SET version_code = 17;\n");
+        const QString scripts = path(QStringLiteral("scripts/"));
+        QVERIFY(QDir().mkpath(scripts));
+        writeFile(scripts + QStringLiteral("upgrade-18.sql"),
+                  allergyTable("", "") + "CREATE INDEX allergy_patient_id ON allergy (patient_id);\n");
+        DatabaseDAO upgrading(*m_container, {{18, QStringLiteral("upgrade-18.sql")}}, scripts);
+        changePractice(connection());
+
+        upgrading.restore(olderPath);
         const Snapshot restored = snapshot(connection());
-        QCOMPARE(restored.keys(), (QStringList{QStringLiteral("application_information"), QStringLiteral("sqlite_master")}));
-        QCOMPARE(restored.value(QStringLiteral("application_information")), QList<QByteArray>{"I17|"});
+        QCOMPARE(restored.value(QStringLiteral("allergy")), QList<QByteArray>{});
+        QCOMPARE(restored.value(QStringLiteral("patient")), original.value(QStringLiteral("patient")));
+        DatabaseStatement version(connection(), QStringLiteral("SELECT version_code FROM application_information"));
+        QVERIFY(version.step());
+        QCOMPARE(version.columnInt64(0), qint64(18));
+    }
+
+    // A restore that a kill cut short leaves its database beside the live one;
+    // the next restore and the next start of the container remove exactly
+    // such files.
+    void leftoversOfARestoreAreRemoved_data()
+    {
+        QTest::addColumn<bool>("atStartUp");
+        QTest::newRow("when the next restore begins") << false;
+        QTest::newRow("at start-up") << true;
+    }
+
+    void leftoversOfARestoreAreRemoved()
+    {
+        QFETCH(bool, atStartUp);
+        const QString backupPath = path(QStringLiteral("chosen.cvbackup"));
+        m_dao->backup(backupPath);
+        if (atStartUp) {
+            m_dao.reset();
+            DataAccessObject::shutdownSpringContainer();
+            m_container.reset();
+        }
+        const QStringList leftovers = {QStringLiteral("data.restore-0123456789abcdef"),
+                                       QStringLiteral("data.restore-0123456789abcdef-journal"),
+                                       QStringLiteral("data.restore-fedcba9876543210-journal")};
+        // Near misses, and other files' leftovers: never ours to remove.
+        QStringList kept = {QStringLiteral("data.restore-0123456789ABCDEF"),
+                            QStringLiteral("data.restore-0123456789abcde"),
+                            QStringLiteral("data.restore-0123456789abcdef.bak"),
+                            QStringLiteral("data.restore-0123456789abcdef0"),
+                            QStringLiteral("mine.data.restore-0123456789abcdef"),
+                            QStringLiteral("other.restore-0123456789abcdef"),
+                            QStringLiteral("data.new-0123456789abcdef")};
+        for (const QString& name : leftovers + kept)
+            writeFile(path(name), "left over");
+        // The file of a restore that is running in another process is held.
+        const QString running = QStringLiteral("data.restore-aaaaaaaaaaaaaaaa");
+        writeFile(path(running), "");
+        QFile held(path(running));
+        QVERIFY(held.open(QIODevice::ReadWrite));
+        QCOMPARE(::flock(held.handle(), LOCK_EX | LOCK_NB), 0);
+        kept.append(running);
+
+        if (atStartUp) {
+            m_container = std::make_shared<SpringConfiguration>(path(QStringLiteral("data")), testKey);
+            m_container->initialize();
+            DataAccessObject::initializeSpringContainer(m_container);
+            m_dao = std::make_unique<DatabaseDAO>(*m_container);
+        } else {
+            m_dao->restore(backupPath);
+        }
+        kept.append(QStringLiteral("chosen.cvbackup"));
+        kept.sort();
+        verifyNoStrayFiles(kept);
     }
 
     void aBackupReadsBackUnderTheSamePasswordOnly()
@@ -502,6 +696,40 @@ private slots:
 
         m_dao->restore(backupPath);
         QCOMPARE(snapshot(connection()), original);
+    }
+
+    // A disk that fills while the backup is written: the failure says so,
+    // and no part of the file stays behind.
+    void aFullDiskIsNamed()
+    {
+        const QString folder = path(QStringLiteral("small"));
+        QVERIFY(QDir().mkpath(folder));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(fullDiskFolderVariable), folder);
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        QString expected;
+        // A tiny filesystem of its own, in a private mount namespace, where
+        // the system allows one; else a limit of the file's size.
+        if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-rm"), QStringLiteral("true")}) == 0) {
+            child.start(QStringLiteral("unshare"),
+                        {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
+                         QStringLiteral("mount -t tmpfs -o size=512k none \"$1\" && exec \"$2\""),
+                         QStringLiteral("sh"), folder, QCoreApplication::applicationFilePath()});
+            expected = QStringLiteral("No space left on device");
+        } else {
+            environment.insert(QString::fromLatin1(fileSizeLimitVariable), QStringLiteral("524288"));
+            child.setProcessEnvironment(environment);
+            child.start(QCoreApplication::applicationFilePath(), {});
+            expected = QStringLiteral("File too large");
+        }
+        QVERIFY(child.waitForFinished(60000));
+        if (child.exitCode() == 2)
+            QSKIP("Neither a private tmpfs nor a file size limit can be set up here");
+        const QString output = QString::fromUtf8(child.readAllStandardOutput());
+        QCOMPARE(child.exitCode(), 3);
+        QVERIFY2(output.contains(QStringLiteral("cannot be written")) && output.contains(expected), qPrintable(output));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{});
     }
 
     void aBackupIntoAFolderThatCannotTakeItFails()
@@ -707,5 +935,13 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestBackup)
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsSet(fullDiskFolderVariable))
+        return writeBackupIntoFullFolder(qEnvironmentVariable(fullDiskFolderVariable));
+    QCoreApplication application(argc, argv);
+    TestBackup test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_backup.moc"

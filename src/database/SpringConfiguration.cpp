@@ -5,6 +5,7 @@
 #include "database/DatabaseCredentials.h"
 #include "database/DatabaseException.h"
 #include "database/DatabaseSchema.h"
+#include "database/TemporaryDatabaseFile.h"
 #include "utility/Logging.h"
 
 #include <QFileInfo>
@@ -126,6 +127,9 @@ void SpringConfiguration::initialize()
                         path);
         throw DatabaseException(QStringLiteral("The database file holds no schema"), SQLITE_CORRUPT);
     }
+    // A restore that a crash cut short leaves a copy of the practice's
+    // records beside the database, as large as the database itself.
+    TemporaryDatabaseFile::removeLeftovers(m_databasePath, TemporaryDatabaseFile::restorePurpose);
     // Keep the checked connection as this thread's: opening costs a key derivation.
     threadConnections()[m_serial] = ThreadConnection{connection, m_generation.load()};
     m_initialized.store(true);

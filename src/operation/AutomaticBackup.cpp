@@ -91,7 +91,8 @@ void AutomaticBackup::backUpAndPrune()
     // A folder that cannot be made shows in the backup's own failure.
     QDir().mkpath(folder);
     const QString absoluteFolder = QFileInfo(folder).absoluteFilePath();
-    m_services.backup(absoluteFolder + QLatin1Char('/') + backupFileName(m_services.now().date()));
+    const QString written = backupFileName(m_services.now().date());
+    m_services.backup(absoluteFolder + QLatin1Char('/') + written);
 
     const std::optional<int> maximumNumberOfBackups = m_services.recordBackup(m_services.now());
 
@@ -107,7 +108,7 @@ void AutomaticBackup::backUpAndPrune()
     }
     if (!maximumNumberOfBackups)
         throw std::runtime_error("The settings give no maximum number of backups");
-    for (const QString& fileName : backupFilesToRemove(fileNames, *maximumNumberOfBackups)) {
+    for (const QString& fileName : backupFilesToRemove(fileNames, *maximumNumberOfBackups, written)) {
         // One that cannot be deleted is passed over.
         QFile::remove(directory.filePath(fileName));
     }
@@ -154,7 +155,8 @@ std::optional<QDate> AutomaticBackup::backupDate(const QString& fileName)
     return date;
 }
 
-QStringList AutomaticBackup::backupFilesToRemove(const QStringList& fileNames, int maximumNumberOfBackups)
+QStringList AutomaticBackup::backupFilesToRemove(const QStringList& fileNames, int maximumNumberOfBackups,
+                                                 const QString& justWritten)
 {
     // Settings restored from a backup or copied by hand may hold any number;
     // a limit below one would delete the backup just written with the rest.
@@ -169,7 +171,9 @@ QStringList AutomaticBackup::backupFilesToRemove(const QStringList& fileNames, i
     }
     QStringList removed;
     const qint64 excess = static_cast<qint64>(backups.size()) - maximumNumberOfBackups;
-    for (auto backup = backups.cbegin(); backup != backups.cend() && removed.size() < excess; ++backup)
-        removed.append(backup->second);
+    for (auto backup = backups.cbegin(); backup != backups.cend() && removed.size() < excess; ++backup) {
+        if (backup->second != justWritten)
+            removed.append(backup->second);
+    }
     return removed;
 }

@@ -27,7 +27,7 @@ struct Settings;
 //     of the current date is written there (replacing one of the same day);
 //     the settings, read afresh, record the current time as the last backup
 //     date and give the number of backups to keep; then the oldest backups
-//     beyond that number are deleted.
+//     beyond that number are deleted, never the one just written.
 //  3. Only files named exactly by a valid date and the extension
 //     ("2016-03-01.cvbackup") are backups: any other file, a user's
 //     "2016-03-01 before the move.cvbackup" included, is never deleted;
@@ -77,9 +77,13 @@ public:
     // for every other name.
     static std::optional<QDate> backupDate(const QString& fileName);
     // Of the given names of files (not folders), the dated backups to delete
-    // so that at most maximumNumberOfBackups remain: the oldest first. A
-    // maximum below one deletes none (and logs a warning).
-    static QStringList backupFilesToRemove(const QStringList& fileNames, int maximumNumberOfBackups);
+    // so that at most maximumNumberOfBackups remain: the oldest first. The
+    // file just written counts among them but is never deleted, even when
+    // another file's date ranks above it (a backup named by a clock that was
+    // once ahead); the oldest of the others go in its place. A maximum below
+    // one deletes none (and logs a warning).
+    static QStringList backupFilesToRemove(const QStringList& fileNames, int maximumNumberOfBackups,
+                                           const QString& justWritten);
 
 private:
     void backUpAndPrune();

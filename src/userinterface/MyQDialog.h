@@ -79,10 +79,12 @@ public:
     // The first constant of the list whose value() equals the value; none
     // for an empty list, an absent value or a value that none carries.
     template <typename E, typename V>
-    static std::optional<E> enumConstant(const QList<E>& constants, const V& value)
+    static std::optional<E> enumConstant(const QList<E>& constants, const V& wanted)
     {
         for (const E constant : constants) {
-            if (::value(constant) == value)
+            // Unqualified: found where the constant's type is declared when
+            // the call is made, whatever kind of enumeration it is.
+            if (value(constant) == wanted)
                 return constant;
         }
         return std::nullopt;

@@ -19,6 +19,17 @@
 
 namespace {
 
+// cpp-httplib compresses a text or "application/json" answer with brotli at
+// its slowest setting (about a megabyte a second) whenever the client
+// accepts it, which made an investigation with files take seconds over
+// loopback. The same type with its charset parameter is answered as it is.
+std::string uncompressedType(const QByteArray& contentType)
+{
+    if (contentType == "application/json")
+        return "application/json; charset=utf-8";
+    return contentType.toStdString();
+}
+
 const Logging::Logger& logger()
 {
     static const Logging::Logger log = Logging::logger("MainComputerStandIn");
@@ -88,6 +99,10 @@ public:
     quint16 listen(quint16 wantedPort)
     {
         http.set_payload_max_length(maximumRequestBytes);
+        // An answer is written in pieces: without this, each piece after the
+        // first waits for the client's delayed acknowledgement (tens of
+        // milliseconds a request over loopback).
+        http.set_tcp_nodelay(true);
         http.set_logger([](const httplib::Request& request, const httplib::Response& response) {
             // The method, the path and the status: never a body or a header.
             logger()->debug("{} {} {}", request.method, request.path, response.status);
@@ -195,7 +210,7 @@ private:
             response.set_header("Error-Code", result.errorCode->toStdString());
         if (!result.body.isEmpty() || !result.contentType.isEmpty())
             response.set_content(result.body.constData(), static_cast<size_t>(result.body.size()),
-                                 result.contentType.toStdString());
+                                 uncompressedType(result.contentType));
     }
 
     httplib::Server http;

@@ -11,6 +11,11 @@
 #include <zlib.h>
 
 #include <array>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -86,7 +91,42 @@ CipherContext gcmContext(bool encrypt, const Key& key, const QByteArray& nonce, 
 
 // ---- writer ------------------------------------------------------------------
 
+// Writes the whole piece. QFileDevice::write() returns a short count and sets
+// no error when the disk fills in the middle of a piece; writing the rest
+// again makes the next call fail with the cause ("No space left on device").
+void BackupFileWriter::writeAll(const char* data, qint64 size)
+{
+    while (size > 0) {
+        const qint64 written = m_file.write(data, size);
+        if (written <= 0) {
+            const QString cause = written < 0 && m_file.error() != QFileDevice::NoError
+                ? m_file.errorString()
+                : QStringLiteral("the disk is full or the file is too large");
+            throw IOException(QStringLiteral("The backup file %1 cannot be written: %2").arg(m_file.fileName(), cause));
+        }
+        data += written;
+        size -= written;
+    }
+}
+
+namespace {
+
+// Pieces of script waiting for the compressing thread: enough to keep it
+// busy while the next piece is made, few enough to bound the memory.
+constexpr size_t maximumPendingPieces = 4;
+
+} // namespace
+
+// The script's pieces are compressed, encrypted and written on a thread of
+// the writer's own, while the caller's thread makes the next piece: the two
+// costs overlap instead of adding up. A failure there is kept as a value and
+// raised on the caller's thread by the next write() or by commit().
 struct BackupFileWriter::State {
+    struct Failure {
+        bool crypto = false;
+        QString message;
+    };
+
     CipherContext cipher;
     z_stream deflater{};
     bool deflaterOpen = false;
@@ -94,10 +134,28 @@ struct BackupFileWriter::State {
     std::vector<unsigned char> encrypted = std::vector<unsigned char>(static_cast<size_t>(chunkSize) + 32);
     bool committed = false;
 
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<QByteArray> pending;
+    bool finishing = false;
+    bool stopping = false;
+    std::optional<Failure> failure;
+    std::thread worker;
+
     ~State()
     {
         if (deflaterOpen)
             deflateEnd(&deflater);
+    }
+
+    // On the caller's thread: raises a failure of the worker.
+    void raiseFailure() const
+    {
+        if (!failure)
+            return;
+        if (failure->crypto)
+            throw Utilities::CryptoFailure(failure->message.toStdString());
+        throw IOException(failure->message);
     }
 };
 
@@ -105,9 +163,12 @@ BackupFileWriter::BackupFileWriter(const QString& path, const QString& password)
     : m_file(path)
     , m_state(std::make_unique<State>())
 {
-    // Never write in place: a failure must leave an older file of the name whole.
+    // Never write in place: a failure must leave an older file of the name
+    // whole. Unbuffered: every piece reaches the disk in write(), where a
+    // full disk is seen and named (a buffered device reports it at the
+    // flush, without its cause).
     m_file.setDirectWriteFallback(false);
-    if (!m_file.open(QIODevice::WriteOnly))
+    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw IOException(QStringLiteral("The backup file %1 cannot be created: %2").arg(path, m_file.errorString()));
 
     QByteArray salt(saltSize, Qt::Uninitialized);
@@ -129,31 +190,88 @@ BackupFileWriter::BackupFileWriter(const QString& path, const QString& password)
     m_state->cipher = gcmContext(true, key, nonce, header);
     OPENSSL_cleanse(key.data(), key.size());
 
-    if (deflateInit(&m_state->deflater, Z_DEFAULT_COMPRESSION) != Z_OK)
+    if (deflateInit(&m_state->deflater, BackupFormat::compressionLevel) != Z_OK)
         throw Utilities::CryptoFailure("The backup compression could not be set up");
     m_state->deflaterOpen = true;
 
-    if (m_file.write(header) != header.size())
-        throw IOException(QStringLiteral("The backup file %1 cannot be written: %2").arg(path, m_file.errorString()));
+    writeAll(header.constData(), header.size());
+    m_state->worker = std::thread([this] { compressPieces(); });
 }
 
 BackupFileWriter::~BackupFileWriter()
 {
+    stopWorker(true);
     if (!m_state->committed)
         m_file.cancelWriting();
+}
+
+void BackupFileWriter::stopWorker(bool abandon)
+{
+    State& state = *m_state;
+    if (!state.worker.joinable())
+        return;
+    {
+        std::lock_guard<std::mutex> lock(state.mutex);
+        (abandon ? state.stopping : state.finishing) = true;
+    }
+    state.changed.notify_all();
+    state.worker.join();
+}
+
+void BackupFileWriter::compressPieces() noexcept
+{
+    State& state = *m_state;
+    for (;;) {
+        QByteArray piece;
+        {
+            std::unique_lock<std::mutex> lock(state.mutex);
+            state.changed.wait(lock, [&state] { return state.stopping || state.finishing || !state.pending.empty(); });
+            if (state.stopping || state.pending.empty())
+                return;
+            piece = std::move(state.pending.front());
+            state.pending.pop_front();
+        }
+        state.changed.notify_all();
+        std::optional<State::Failure> failure;
+        try {
+            state.deflater.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(piece.constData()));
+            state.deflater.avail_in = static_cast<uInt>(piece.size());
+            writeCompressed(Z_NO_FLUSH);
+        } catch (const Utilities::CryptoFailure& cryptoFailure) {
+            failure = State::Failure{true, QString::fromStdString(cryptoFailure.what())};
+        } catch (const std::exception& otherFailure) {
+            failure = State::Failure{false, QString::fromStdString(otherFailure.what())};
+        }
+        if (failure) {
+            {
+                std::lock_guard<std::mutex> lock(state.mutex);
+                state.failure = std::move(failure);
+                state.pending.clear();
+            }
+            state.changed.notify_all();
+            return;
+        }
+    }
 }
 
 void BackupFileWriter::write(const QByteArray& scriptText)
 {
     if (scriptText.isEmpty())
         return;
-    m_state->deflater.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(scriptText.constData()));
-    m_state->deflater.avail_in = static_cast<uInt>(scriptText.size());
-    writeCompressed(Z_NO_FLUSH);
+    State& state = *m_state;
+    {
+        std::unique_lock<std::mutex> lock(state.mutex);
+        state.changed.wait(lock, [&state] { return state.failure || state.pending.size() < maximumPendingPieces; });
+        state.raiseFailure();
+        state.pending.push_back(scriptText);
+    }
+    state.changed.notify_all();
 }
 
 void BackupFileWriter::commit()
 {
+    stopWorker(false);
+    m_state->raiseFailure();
     m_state->deflater.next_in = nullptr;
     m_state->deflater.avail_in = 0;
     writeCompressed(Z_FINISH);
@@ -161,13 +279,11 @@ void BackupFileWriter::commit()
     int length = 0;
     if (EVP_EncryptFinal_ex(m_state->cipher.get(), m_state->encrypted.data(), &length) != 1)
         throw Utilities::CryptoFailure("The backup file could not be encrypted");
-    writeEncrypted(m_state->encrypted.data(), static_cast<size_t>(length));
+    writeAll(reinterpret_cast<const char*>(m_state->encrypted.data()), length);
     std::array<unsigned char, BackupFormat::tagSize> tag{};
     if (EVP_CIPHER_CTX_ctrl(m_state->cipher.get(), EVP_CTRL_GCM_GET_TAG, BackupFormat::tagSize, tag.data()) != 1)
         throw Utilities::CryptoFailure("The backup file could not be encrypted");
-    if (m_file.write(reinterpret_cast<const char*>(tag.data()), tag.size()) != static_cast<qint64>(tag.size()))
-        throw IOException(
-            QStringLiteral("The backup file %1 cannot be written: %2").arg(m_file.fileName(), m_file.errorString()));
+    writeAll(reinterpret_cast<const char*>(tag.data()), static_cast<qint64>(tag.size()));
     if (!m_file.commit())
         throw IOException(
             QStringLiteral("The backup file %1 cannot be completed: %2").arg(m_file.fileName(), m_file.errorString()));
@@ -191,18 +307,9 @@ void BackupFileWriter::writeCompressed(int flush)
                                   m_state->compressed.data(), static_cast<int>(produced))
                 != 1)
                 throw Utilities::CryptoFailure("The backup file could not be encrypted");
-            writeEncrypted(m_state->encrypted.data(), static_cast<size_t>(length));
+            writeAll(reinterpret_cast<const char*>(m_state->encrypted.data()), length);
         }
     } while (deflater.avail_out == 0 || (flush == Z_FINISH && result != Z_STREAM_END));
-}
-
-void BackupFileWriter::writeEncrypted(const unsigned char* data, size_t size)
-{
-    if (size == 0)
-        return;
-    if (m_file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size)) != static_cast<qint64>(size))
-        throw IOException(
-            QStringLiteral("The backup file %1 cannot be written: %2").arg(m_file.fileName(), m_file.errorString()));
 }
 
 // ---- reader ------------------------------------------------------------------
@@ -250,12 +357,144 @@ BackupFileReader::BackupFileReader(const QString& path, const QString& password)
 
     state.key = deriveKey(password, salt, static_cast<int>(iterations));
     // Nothing of the content is used before the whole file has proved intact.
-    readScript(nullptr);
+    decrypt(nullptr);
 }
 
 BackupFileReader::~BackupFileReader() = default;
 
+namespace {
+
+// Inflated pieces on their way from the reading thread to the caller's: the
+// reading thread decrypts and inflates the next pieces while the caller runs
+// the script of the last one. A failure on the reading thread is kept as a
+// value and raised on the caller's thread.
+class PieceQueue {
+public:
+    enum class FailureKind { None, Invalid, File, Crypto, Other };
+
+    // On the reading thread: false once the caller has stopped reading.
+    bool push(const char* data, qsizetype size)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_stopped || m_pieces.size() < maximumPendingPieces; });
+        if (m_stopped)
+            return false;
+        m_pieces.emplace_back(data, size);
+        m_changed.notify_all();
+        return true;
+    }
+
+    void finish(FailureKind failure = FailureKind::None, const QString& message = QString())
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_finished = true;
+        m_failure = failure;
+        m_message = message;
+        m_changed.notify_all();
+    }
+
+    // On the caller's thread: the next piece, or none at the end.
+    std::optional<QByteArray> pop()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_finished || !m_pieces.empty(); });
+        if (m_pieces.empty() || m_failure != FailureKind::None)
+            return std::nullopt;
+        QByteArray piece = std::move(m_pieces.front());
+        m_pieces.pop_front();
+        m_changed.notify_all();
+        return piece;
+    }
+
+    void stop()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stopped = true;
+        m_changed.notify_all();
+    }
+
+    void raiseFailure() const
+    {
+        switch (m_failure) {
+        case FailureKind::None:
+            return;
+        case FailureKind::Invalid:
+            throw InvalidBackupFileException();
+        case FailureKind::File:
+            throw IOException(m_message);
+        case FailureKind::Crypto:
+            throw Utilities::CryptoFailure(m_message.toStdString());
+        case FailureKind::Other:
+            throw std::runtime_error(m_message.toStdString());
+        }
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<QByteArray> m_pieces;
+    bool m_finished = false;
+    bool m_stopped = false;
+    FailureKind m_failure = FailureKind::None;
+    QString m_message;
+};
+
+// Ends the reading thread when the caller stops reading in any way.
+class ReadingThread {
+public:
+    ReadingThread(PieceQueue& queue, std::thread thread)
+        : m_queue(queue)
+        , m_thread(std::move(thread))
+    {
+    }
+    ~ReadingThread()
+    {
+        m_queue.stop();
+        m_thread.join();
+    }
+    ReadingThread(const ReadingThread&) = delete;
+    ReadingThread& operator=(const ReadingThread&) = delete;
+
+private:
+    PieceQueue& m_queue;
+    std::thread m_thread;
+};
+
+// Thrown inside the reading thread only, to leave it when the caller stops.
+struct ReadingStopped {};
+
+} // namespace
+
 void BackupFileReader::readScript(const std::function<void(const char* data, qsizetype size)>& sink)
+{
+    PieceQueue queue;
+    {
+        ReadingThread reading(queue, std::thread([this, &queue] {
+            try {
+                decrypt([&queue](const char* data, qsizetype size) {
+                    if (!queue.push(data, size))
+                        throw ReadingStopped();
+                });
+                queue.finish();
+            } catch (const ReadingStopped&) {
+                queue.finish();
+            } catch (const InvalidBackupFileException&) {
+                queue.finish(PieceQueue::FailureKind::Invalid);
+            } catch (const IOException& failure) {
+                queue.finish(PieceQueue::FailureKind::File, QString::fromStdString(failure.what()));
+            } catch (const Utilities::CryptoFailure& failure) {
+                queue.finish(PieceQueue::FailureKind::Crypto, QString::fromStdString(failure.what()));
+            } catch (const std::exception& failure) {
+                queue.finish(PieceQueue::FailureKind::Other, QString::fromStdString(failure.what()));
+            }
+        }));
+        while (const std::optional<QByteArray> piece = queue.pop())
+            sink(piece->constData(), piece->size());
+    }
+    queue.raiseFailure();
+}
+
+void BackupFileReader::decrypt(const std::function<void(const char* data, qsizetype size)>& sink)
 {
     State& state = *m_state;
     if (!m_file.seek(BackupFormat::headerSize))

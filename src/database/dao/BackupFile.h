@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 // The backup file: the database as an SQL script (UTF-8), deflated in the
-// zlib format (RFC 1950, zlib's deflate at its default level), then encrypted
+// zlib format (RFC 1950, any level), then encrypted
 // with AES-256-GCM under a key derived from the backup password.
 //
 // Layout of format version 1 (numbers big-endian):
@@ -30,7 +30,9 @@
 // or a cut-off end all fail the same check.
 //
 // Neither class logs the password or the script; both may be used on any
-// thread, one object by one thread at a time.
+// thread, one object by one thread at a time. The writer compresses and
+// encrypts on a thread of its own, which it ends before commit() returns
+// and in its destructor.
 
 // A file that is not a readable backup: not in this format, damaged,
 // truncated, or written under another backup password.
@@ -41,6 +43,8 @@ public:
 
 namespace BackupFormat {
 inline constexpr int version = 1;
+// zlib's level of new files (its default). A reader takes any level.
+inline constexpr int compressionLevel = 6;
 // PBKDF2-HMAC-SHA256 iterations of new files; a reader accepts the range
 // below, so that a damaged header cannot make it work for hours.
 inline constexpr int iterations = 600000;
@@ -65,7 +69,10 @@ public:
     BackupFileWriter(const BackupFileWriter&) = delete;
     BackupFileWriter& operator=(const BackupFileWriter&) = delete;
 
-    // Appends script text. Throws IOException or Utilities::CryptoFailure.
+    // Appends script text; returns once the text is queued (a few pieces
+    // wait at most). Throws IOException (a full disk is named as such) or
+    // Utilities::CryptoFailure, also for a failure while an earlier piece
+    // was written.
     void write(const QByteArray& scriptText);
     // Ends the compressed stream, writes the tag and renames the file into
     // place, replacing an older file of the name. Throws IOException (the
@@ -74,8 +81,10 @@ public:
 
 private:
     struct State;
+    void compressPieces() noexcept;
+    void stopWorker(bool abandon);
     void writeCompressed(int flush);
-    void writeEncrypted(const unsigned char* data, size_t size);
+    void writeAll(const char* data, qint64 size);
 
     QSaveFile m_file;
     std::unique_ptr<State> m_state;
@@ -100,10 +109,15 @@ public:
     // the file no longer authenticates or its compressed stream is not
     // complete; whatever the sink did by then must be discarded. A failure
     // thrown by the sink passes through.
+    // The pieces are decrypted and inflated on a thread of the reader's own,
+    // ahead of the sink, which runs on the caller's thread.
     void readScript(const std::function<void(const char* data, qsizetype size)>& sink);
 
 private:
     struct State;
+    // Decrypts (and, with a sink, inflates) the whole content on the calling
+    // thread; without a sink it only authenticates.
+    void decrypt(const std::function<void(const char* data, qsizetype size)>& sink);
     QFile m_file;
     std::unique_ptr<State> m_state;
 };

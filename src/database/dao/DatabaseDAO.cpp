@@ -9,9 +9,12 @@
 #include "database/DatabaseSchema.h"
 #include "database/DatabaseStatement.h"
 #include "database/DatabaseTransaction.h"
+#include "database/SchemaShape.h"
 #include "database/SearchIndex.h"
 #include "database/ScriptRunner.h"
 #include "database/SpringConfiguration.h"
+#include "database/TemporaryDatabaseFile.h"
+#include "database/dao/BackupScriptRunner.h"
 #include "exception/IOException.h"
 #include "utility/Configuration.h"
 #include "utility/Logging.h"
@@ -40,9 +43,7 @@ const Logging::Logger& logger()
     return log;
 }
 
-// The schema name under which the restored database is attached to the
-// live connection, and the engine's copy to its source.
-const QString restoredSchema = QStringLiteral("cliniveron_restored");
+// The schema name under which the engine's copy is attached to its source.
 const QString copySchema = QStringLiteral("cliniveron_copy");
 
 // Pieces in which the script goes to the backup file.
@@ -260,107 +261,6 @@ void writeBackupScript(DatabaseConnection& connection, BackupFileWriter& writer)
 
 // ---- running a backup script --------------------------------------------------------
 
-// Cuts script text, arriving in pieces, into whole statements: a semicolon
-// ends one only outside quotes and comments, and only where the engine
-// agrees that the statement is complete (a trigger's body holds semicolons).
-class StatementSplitter {
-public:
-    explicit StatementSplitter(std::function<void(const QByteArray&)> statementSink)
-        : m_sink(std::move(statementSink))
-    {
-    }
-
-    void add(const char* data, qsizetype size)
-    {
-        m_pending.append(data, size);
-        qsizetype start = 0;
-        for (qsizetype index = m_scanned; index < m_pending.size(); ++index) {
-            char character = m_pending.at(index);
-            switch (m_state) {
-            case State::Code:
-                if (character == '\'')
-                    m_state = State::SingleQuote;
-                else if (character == '"')
-                    m_state = State::DoubleQuote;
-                else if (character == '`')
-                    m_state = State::Backtick;
-                else if (character == '[')
-                    m_state = State::Bracket;
-                else if (character == '-' && m_previous == '-')
-                    m_state = State::LineComment;
-                else if (character == '*' && m_previous == '/') {
-                    m_state = State::BlockComment;
-                    character = 0; // "/*/" does not end the comment it opens
-                } else if (character == ';') {
-                    const QByteArray statement = m_pending.mid(start, index + 1 - start);
-                    if (sqlite3_complete(statement.constData()) != 0) {
-                        m_sink(statement);
-                        start = index + 1;
-                    }
-                }
-                break;
-            case State::SingleQuote:
-                if (character == '\'')
-                    m_state = State::Code;
-                break;
-            case State::DoubleQuote:
-                if (character == '"')
-                    m_state = State::Code;
-                break;
-            case State::Backtick:
-                if (character == '`')
-                    m_state = State::Code;
-                break;
-            case State::Bracket:
-                if (character == ']')
-                    m_state = State::Code;
-                break;
-            case State::LineComment:
-                if (character == '\n')
-                    m_state = State::Code;
-                break;
-            case State::BlockComment:
-                if (character == '/' && m_previous == '*') {
-                    m_state = State::Code;
-                    character = 0;
-                }
-                break;
-            }
-            m_previous = character;
-        }
-        m_pending.remove(0, start);
-        m_scanned = m_pending.size();
-    }
-
-    // Whether nothing but blanks and comments is left over.
-    bool finish() const { return m_pending.trimmed().isEmpty() || onlyComments(); }
-
-private:
-    enum class State { Code, SingleQuote, DoubleQuote, Backtick, Bracket, LineComment, BlockComment };
-
-    bool onlyComments() const
-    {
-        sqlite3* handle = nullptr;
-        if (sqlite3_open_v2(":memory:", &handle, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-            sqlite3_close(handle);
-            return false;
-        }
-        sqlite3_stmt* statement = nullptr;
-        const int resultCode = sqlite3_prepare_v2(handle, m_pending.constData(), static_cast<int>(m_pending.size()),
-                                                  &statement, nullptr);
-        const bool empty = resultCode == SQLITE_OK && statement == nullptr;
-        sqlite3_finalize(statement);
-        sqlite3_close(handle);
-        return empty;
-    }
-
-    std::function<void(const QByteArray&)> m_sink;
-    QByteArray m_pending;
-    qsizetype m_scanned = 0;
-    State m_state = State::Code;
-    char m_previous = 0;
-};
-
 // Failures of the engine itself (disk, memory, locks) say nothing about the
 // file; any other failure of its script means the file cannot be restored.
 bool isEnvironmentFailure(const DatabaseException& failure)
@@ -377,33 +277,6 @@ bool isEnvironmentFailure(const DatabaseException& failure)
         return true;
     default:
         return false;
-    }
-}
-
-// The statements of a backup script: their text holds patient data, so it
-// reaches neither a failure nor the log.
-void executeScriptStatement(sqlite3* handle, const QByteArray& text)
-{
-    const char* next = text.constData();
-    const char* end = next + text.size();
-    const QString description = QStringLiteral("(a statement of the backup script)");
-    while (next < end) {
-        sqlite3_stmt* statement = nullptr;
-        const char* tail = nullptr;
-        int resultCode = sqlite3_prepare_v2(handle, next, static_cast<int>(end - next), &statement, &tail);
-        if (resultCode != SQLITE_OK)
-            throw SqlCipherDriver::failure(handle, resultCode, description);
-        next = tail;
-        if (statement == nullptr)
-            continue;
-        while ((resultCode = sqlite3_step(statement)) == SQLITE_ROW) {
-        }
-        if (resultCode != SQLITE_DONE) {
-            DatabaseException failure = SqlCipherDriver::failure(handle, resultCode, description);
-            sqlite3_finalize(statement);
-            throw failure;
-        }
-        sqlite3_finalize(statement);
     }
 }
 
@@ -448,49 +321,7 @@ private:
     sqlite3* m_handle;
 };
 
-// ---- temporary files ---------------------------------------------------------------
-
-QString randomSuffix()
-{
-    return QString::fromLatin1(Utilities::secureRandomBytes(8).toHex());
-}
-
-QString temporaryPathBeside(const QString& path, const QString& purpose)
-{
-    for (;;) {
-        const QString candidate = path + QLatin1Char('.') + purpose + QLatin1Char('-') + randomSuffix();
-        if (!QFileInfo::exists(candidate) && !QFileInfo::exists(candidate + QLatin1String("-journal")))
-            return candidate;
-    }
-}
-
-// Removes a database file made for one operation, with the files the engine
-// may have made beside it, when the operation ends in any way.
-class TemporaryDatabaseFiles {
-public:
-    explicit TemporaryDatabaseFiles(QString path)
-        : m_path(std::move(path))
-    {
-    }
-    ~TemporaryDatabaseFiles()
-    {
-        if (m_kept)
-            return;
-        for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
-            const QString name = m_path + QLatin1String(suffix);
-            if (QFileInfo::exists(name) && !QFile::remove(name))
-                logger()->error("Could not remove the temporary database file {}", name);
-        }
-    }
-    void keep() { m_kept = true; }
-
-    TemporaryDatabaseFiles(const TemporaryDatabaseFiles&) = delete;
-    TemporaryDatabaseFiles& operator=(const TemporaryDatabaseFiles&) = delete;
-
-private:
-    QString m_path;
-    bool m_kept = false;
-};
+// ---- attached databases ------------------------------------------------------------
 
 class AttachedDatabase {
 public:
@@ -530,23 +361,28 @@ void requireNoTransaction(const DatabaseConnection& connection, const char* oper
                                 SQLITE_MISUSE);
 }
 
-// Runs the backup script into the new database at path and checks it; the
-// database is complete and committed when this returns.
-void buildRestoredDatabase(BackupFileReader& reader, const QString& path, const QByteArray& key)
+// Settings of the restore's own database: should anything fail it is thrown
+// away, so it needs no durable journal; a large cache keeps its pages
+// decrypted while the script fills it and the checks read it.
+void prepareRestoredDatabase(DatabaseConnection& restored)
 {
-    // Never logged: the statements carry the practice's records.
-    SqlCipherDriver::Options options;
-    options.logStatements = false;
-    DatabaseConnection restored(path, key, SqlCipherDriver::OpenMode::NewFile, options);
-    DatabaseTransaction transaction(restored);
-    // Rows arrive table by table; the references are checked once all are in.
-    restored.execute(QStringLiteral("PRAGMA defer_foreign_keys = ON"));
+    restored.execute(QStringLiteral("PRAGMA journal_mode = MEMORY"));
+    restored.execute(QStringLiteral("PRAGMA synchronous = OFF"));
+    restored.execute(QStringLiteral("PRAGMA cache_size = -65536"));
+    // References are checked once all rows are in (checkReferences), in one
+    // pass for each foreign key instead of a lookup for every row.
+    restored.execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
+}
+
+// Runs the backup script into the new, empty database, inside the
+// transaction that the caller holds on it.
+void runBackupScript(BackupFileReader& reader, DatabaseConnection& restored)
+{
     try {
         ScriptAuthorization authorization(restored.handle());
-        StatementSplitter splitter(
-            [&restored](const QByteArray& statement) { executeScriptStatement(restored.handle(), statement); });
-        reader.readScript([&splitter](const char* data, qsizetype size) { splitter.add(data, size); });
-        if (!splitter.finish())
+        BackupScriptRunner runner(restored.handle());
+        reader.readScript([&runner](const char* data, qsizetype size) { runner.add(data, size); });
+        if (!runner.finish())
             throw InvalidBackupFileException();
     } catch (const DatabaseException& failure) {
         if (isEnvironmentFailure(failure))
@@ -554,38 +390,107 @@ void buildRestoredDatabase(BackupFileReader& reader, const QString& path, const 
         logger()->warn("The backup script does not run (result code {})", failure.resultCode());
         throw InvalidBackupFileException();
     }
+}
 
-    {
-        DatabaseStatement integrity(restored, QStringLiteral("PRAGMA integrity_check"));
-        if (!integrity.step() || integrity.columnText(0) != QLatin1String("ok"))
-            throw InvalidBackupFileException();
-    }
-    {
-        DatabaseStatement foreignKeys(restored, QStringLiteral("PRAGMA foreign_key_check"));
-        if (foreignKeys.step())
-            throw InvalidBackupFileException();
-    }
+// The restored database's version code; a version row that is missing,
+// doubled or without a code makes the file invalid.
+int restoredVersionCode(DatabaseConnection& restored)
+{
     if (!DatabaseSchema::hasSchema(restored))
         throw InvalidBackupFileException();
-    // The restored objects' text is run again on the live connection, outside
-    // the script's authorizer: a trigger or view there would be planted in
-    // the live database. Our schema has neither.
-    for (const SchemaObject& object : schemaObjects(restored, QStringLiteral("main"))) {
-        if (object.type != QLatin1String("table") && object.type != QLatin1String("index")) {
-            logger()->warn("The backup holds an object of the type {}", object.type);
-            throw InvalidBackupFileException();
-        }
-    }
-    int versionCode = 0;
     try {
-        versionCode = storedVersionCode(restored);
+        return storedVersionCode(restored);
     } catch (const std::runtime_error& failure) {
         logger()->warn("The backup holds no usable version: {}", failure.what());
         throw InvalidBackupFileException();
     }
-    if (versionCode > ApplicationState::versionCode())
-        throw DatabaseVersionException();
-    transaction.commit();
+}
+
+// Every reference of the restored database is met: for each foreign key,
+// no value of the child's column lies outside the parent's keys. The
+// parent's keys are read once into a sorted set of the engine (the unary
+// plus keeps it from a lookup in the parent's table for every row), which
+// costs far less than the engine's own check, a page lookup for every row.
+// Keys of more than one column, or of the parent's primary key by default,
+// get the engine's own check.
+void checkReferences(DatabaseConnection& restored)
+{
+    QStringList tables;
+    {
+        DatabaseStatement names(restored, QStringLiteral("SELECT name FROM main.sqlite_master WHERE type = 'table' "
+                                                         "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
+        while (names.step())
+            tables.append(names.columnText(0));
+    }
+    try {
+        for (const QString& table : tables) {
+            struct Reference {
+                QString parent;
+                QString from;
+                QString to;
+                int columns = 0;
+                bool toPrimaryKey = false;
+            };
+            QMap<qint64, Reference> references;
+            {
+                DatabaseStatement keys(restored, QStringLiteral("PRAGMA main.foreign_key_list(%1)").arg(quoted(table)));
+                while (keys.step()) {
+                    Reference& reference = references[keys.columnInt64(0)];
+                    reference.parent = keys.columnText(2);
+                    reference.from = keys.columnText(3);
+                    reference.to = keys.columnText(4);
+                    reference.toPrimaryKey = reference.toPrimaryKey || keys.isNull(4);
+                    ++reference.columns;
+                }
+            }
+            for (const Reference& reference : std::as_const(references)) {
+                const QString sql = reference.columns == 1 && !reference.toPrimaryKey
+                    ? QStringLiteral("SELECT 1 FROM main.%1 WHERE %2 IS NOT NULL AND %2 NOT IN "
+                                     "(SELECT +%3 FROM main.%4) LIMIT 1")
+                          .arg(quoted(table), quoted(reference.from), quoted(reference.to), quoted(reference.parent))
+                    : QStringLiteral("PRAGMA main.foreign_key_check(%1)").arg(quoted(table));
+                DatabaseStatement unmet(restored, sql);
+                if (unmet.step()) {
+                    logger()->warn("The backup's references from {} do not hold", table.toStdString());
+                    throw InvalidBackupFileException();
+                }
+            }
+        }
+    } catch (const DatabaseException& failure) {
+        if (isEnvironmentFailure(failure))
+            throw;
+        logger()->warn("The backup's references cannot be checked (result code {})", failure.resultCode());
+        throw InvalidBackupFileException();
+    }
+}
+
+// The engine's check of the file's structure: every page, every tree, the
+// free list. The cross-check of index entries against rows, which the full
+// integrity check adds and which costs a random read for every entry, is
+// not needed here: every index of this file was built by the engine from
+// its rows a moment ago (the script makes them after the rows).
+void checkStructure(DatabaseConnection& restored)
+{
+    DatabaseStatement check(restored, QStringLiteral("PRAGMA quick_check"));
+    if (!check.step() || check.columnText(0) != QLatin1String("ok"))
+        throw InvalidBackupFileException();
+}
+
+// Writes every page of the restored database over the live one, in one
+// write transaction of the engine: other connections see the old content
+// until it commits and the new content (and schema) after it, and a failure
+// or a crash before the commit leaves the old content whole.
+void copyDatabase(DatabaseConnection& source, DatabaseConnection& target)
+{
+    sqlite3_backup* copy = sqlite3_backup_init(target.handle(), "main", source.handle(), "main");
+    if (copy == nullptr)
+        throw SqlCipherDriver::failure(target.handle(), sqlite3_errcode(target.handle()));
+    const int stepCode = sqlite3_backup_step(copy, -1);
+    const int finishCode = sqlite3_backup_finish(copy);
+    if (stepCode != SQLITE_DONE)
+        throw SqlCipherDriver::failure(target.handle(), finishCode != SQLITE_OK ? finishCode : stepCode);
+    if (finishCode != SQLITE_OK)
+        throw SqlCipherDriver::failure(target.handle(), finishCode);
 }
 
 } // namespace
@@ -665,60 +570,102 @@ void DatabaseDAO::restore(const QString& path)
     DatabaseConnection& live = connection();
     requireNoTransaction(live, "A restore");
     DatabaseAdministrationLock lock;
+    TemporaryDatabaseFile::removeLeftovers(live.path(), TemporaryDatabaseFile::restorePurpose);
     const QString password = Configuration::backupPassword();
     Logging::addSecret(password);
 
     BackupFileReader reader(path, password);
-    const QString restoredPath = temporaryPathBeside(live.path(), QStringLiteral("restore"));
-    TemporaryDatabaseFiles restoredFiles(restoredPath);
-    // A key of its own, never stored: the new file holds the practice's
-    // records in the meantime and is removed afterwards.
-    const QByteArray restoredKey = Utilities::secureRandomBytes(32).toHex();
-    buildRestoredDatabase(reader, restoredPath, restoredKey);
-    replaceLiveDatabase(live, restoredPath, restoredKey);
+    TemporaryDatabaseFile restoredFile(live.path(), TemporaryDatabaseFile::restorePurpose);
+    {
+        // A key of its own, never stored: the new file holds the practice's
+        // records in the meantime and is removed afterwards.
+        SqlCipherDriver::Options options;
+        options.logStatements = false; // the statements carry the practice's records
+        DatabaseConnection restored(restoredFile.path(), Utilities::secureRandomBytes(32).toHex(),
+                                    SqlCipherDriver::OpenMode::NewFile, options);
+        prepareRestoredDatabase(restored);
+        {
+            DatabaseTransaction transaction(restored);
+            runBackupScript(reader, restored);
+            checkRestoredSchema(restored);
+            checkReferences(restored);
+            transaction.commit();
+        }
+        checkStructure(restored);
+        beforeCommit(Operation::Restore);
+        copyDatabase(restored, live);
+    }
+    // The copy went into the write-ahead log, as large as the database: move
+    // it into the file now rather than in the middle of a later save, and
+    // give its room back.
+    try {
+        live.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+    } catch (const DatabaseException& failure) {
+        logger()->warn("The restored database stays in the write-ahead log for now: {}", failure.what());
+    }
     logger()->info("The database was restored from {}", path);
 }
 
-void DatabaseDAO::replaceLiveDatabase(DatabaseConnection& live, const QString& restoredPath,
-                                      const QByteArray& restoredKey)
+void DatabaseDAO::checkRestoredSchema(DatabaseConnection& restored)
 {
-    AttachedDatabase attached(live, restoredPath, restoredSchema, restoredKey);
-    DatabaseTransaction transaction(live);
-    // Tables are dropped and filled one by one; references are checked at
-    // the commit, over the whole new content.
-    live.execute(QStringLiteral("PRAGMA defer_foreign_keys = ON"));
+    int versionCode = restoredVersionCode(restored);
+    if (versionCode > ApplicationState::versionCode())
+        throw DatabaseVersionException();
 
-    const QList<SchemaObject> current = schemaObjects(live, QStringLiteral("main"));
-    for (auto object = current.crbegin(); object != current.crend(); ++object) {
-        if (object->type == QLatin1String("view") || object->type == QLatin1String("trigger"))
-            live.execute(QStringLiteral("DROP %1 main.%2").arg(object->type.toUpper(), quoted(object->name)));
+    // Our schema at the version that the backup claims: the schema resource,
+    // raised by the version scripts when the backup is newer than it. A
+    // backup older than the resource is raised to the resource's version by
+    // the same scripts first, as the upgrade after the restore would.
+    DatabaseConnection reference(QStringLiteral(":memory:"), Utilities::secureRandomBytes(32).toHex(),
+                                 SqlCipherDriver::OpenMode::NewFile);
+    DatabaseTransaction referenceTransaction(reference);
+    reference.executeScript(DatabaseSchema::schemaScript());
+    const int schemaVersion = storedVersionCode(reference);
+    try {
+        if (versionCode > schemaVersion)
+            runVersionScripts(reference, schemaVersion, versionCode);
+        else if (versionCode < schemaVersion) {
+            runVersionScripts(restored, versionCode, schemaVersion);
+            // As the upgrade does: the search indexes those scripts made are
+            // built, so that the restored data are found through them.
+            SearchIndex::buildMissing(restored);
+        }
+    } catch (const DatabaseException& failure) {
+        if (isEnvironmentFailure(failure))
+            throw;
+        logger()->warn("The version scripts do not run on the backup (result code {})", failure.resultCode());
+        throw InvalidBackupFileException();
     }
-    for (auto object = current.crbegin(); object != current.crend(); ++object) {
-        if (object->type == QLatin1String("table"))
-            live.execute(QStringLiteral("DROP TABLE main.%1").arg(quoted(object->name)));
-    }
-    if (hasSequenceTable(live, QStringLiteral("main")))
-        live.execute(QStringLiteral("DELETE FROM main.sqlite_sequence"));
 
-    const QList<SchemaObject> restored = schemaObjects(live, restoredSchema);
-    for (const SchemaObject& object : restored) {
-        if (object.type != QLatin1String("table"))
-            continue;
-        // Unqualified, as stored: made in the main database.
-        live.execute(object.sql);
-        live.execute(
-            QStringLiteral("INSERT INTO main.%1 SELECT * FROM %2.%1").arg(quoted(object.name), restoredSchema));
+    const QStringList differences = SchemaShape::of(reference).differences(SchemaShape::of(restored));
+    if (!differences.isEmpty()) {
+        logger()->warn("The backup's schema is not ours at version {}: {}", versionCode,
+                       differences.join(QStringLiteral("; ")).toStdString());
+        throw InvalidBackupFileException();
     }
-    if (hasSequenceTable(live, restoredSchema)) {
-        live.execute(
-            QStringLiteral("INSERT INTO main.sqlite_sequence SELECT * FROM %1.sqlite_sequence").arg(restoredSchema));
+}
+
+void DatabaseDAO::runVersionScripts(DatabaseConnection& database, int fromVersion, int toVersion)
+{
+    for (auto entry = m_versionScriptsMap.upperBound(fromVersion);
+         entry != m_versionScriptsMap.cend() && entry.key() <= toVersion; ++entry) {
+        QTextStream reader(readVersionScript(entry.value()));
+        ScriptRunner runner(database, false, true);
+        runner.setLogWriter(nullptr);
+        runner.runScript(reader);
+        DatabaseStatement version(database, QStringLiteral("UPDATE application_information SET version_code = ?1"));
+        version.bindInt64(1, entry.key());
+        version.execute();
     }
-    for (const SchemaObject& object : restored) {
-        if (object.type == QLatin1String("index"))
-            live.execute(object.sql);
-    }
-    beforeCommit(Operation::Restore);
-    transaction.commit();
+}
+
+QByteArray DatabaseDAO::readVersionScript(const QString& name) const
+{
+    Resources::initialize();
+    QFile file(m_scriptLocation + name);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        throw IOException(QStringLiteral("The upgrade script %1 cannot be read: %2").arg(name, file.errorString()));
+    return file.readAll();
 }
 
 void DatabaseDAO::upgrade(int versionCode, const QString& versionName)
@@ -734,15 +681,9 @@ void DatabaseDAO::upgrade(int versionCode, const QString& versionName)
     if (versionCode < storedVersion)
         throw DatabaseVersionException();
 
-    Resources::initialize();
     for (auto entry = m_versionScriptsMap.upperBound(storedVersion);
          entry != m_versionScriptsMap.cend() && entry.key() <= versionCode; ++entry) {
-        QFile file(m_scriptLocation + entry.value());
-        if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-            throw IOException(QStringLiteral("The upgrade script %1 cannot be read: %2")
-                                  .arg(entry.value(), file.errorString()));
-        QString text = QString::fromUtf8(file.readAll());
-        file.close();
+        QString text = QString::fromUtf8(readVersionScript(entry.value()));
         QTextStream reader(&text, QIODevice::ReadOnly);
 
         // The script and the version it reaches are stored together: a later
@@ -791,15 +732,9 @@ void DatabaseDAO::backupCopy(const QString& path)
 {
     DatabaseConnection& database = connection();
     requireNoTransaction(database, "The copy of the database");
-    const QString temporaryPath = temporaryPathBeside(path, QStringLiteral("new"));
-    TemporaryDatabaseFiles temporaryFiles(temporaryPath);
-    {
-        // The engine takes an empty file for a new database.
-        QFile empty(temporaryPath);
-        if (!empty.open(QIODevice::WriteOnly))
-            throw IOException(
-                QStringLiteral("The copy %1 cannot be created: %2").arg(temporaryPath, empty.errorString()));
-    }
+    // Made empty: the engine takes an empty file for a new database.
+    TemporaryDatabaseFile temporaryFile(path, QStringLiteral("new"));
+    const QString& temporaryPath = temporaryFile.path();
     {
         // Without a key of its own the copy takes the database's key.
         AttachedDatabase attached(database, temporaryPath, copySchema, std::nullopt);
@@ -812,7 +747,7 @@ void DatabaseDAO::backupCopy(const QString& path)
     if (std::rename(QFile::encodeName(temporaryPath).constData(), QFile::encodeName(path).constData()) != 0)
         throw IOException(QStringLiteral("The copy cannot be moved to %1: %2")
                               .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
-    temporaryFiles.keep();
+    temporaryFile.keep();
     logger()->info("The database was copied to {}", path);
 }
 

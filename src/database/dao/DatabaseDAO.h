@@ -77,26 +77,32 @@ public:
     virtual void backup(const QString& path);
 
     // Replaces the whole database by the content of the backup file:
-    //  1. the file is authenticated whole under the backup password (a
+    //  1. files that an earlier restore cut short by a crash left beside the
+    //     live database ("data.restore-<16 hex digits>") are removed;
+    //  2. the file is authenticated whole under the backup password (a
     //     wrong password, a damaged or cut-off file, or any other file:
     //     InvalidBackupFileException);
-    //  2. its script runs into a new encrypted database beside the live one;
-    //  3. that database is checked: integrity, foreign keys, one version row,
-    //     nothing but tables and indexes (our schema has no trigger or view,
-    //     and their text would run on the live connection; else
-    //     InvalidBackupFileException), and a version code not above
-    //     ApplicationState::versionCode() (else DatabaseVersionException);
-    //  4. only then, in one transaction on the live database, every table
-    //     and index is replaced by the restored one's (triggers and views of
-    //     the live database are dropped).
+    //  3. its script runs into a new encrypted database beside the live one
+    //     ("data.restore-<16 hex digits>"), under rules that keep it to
+    //     making and filling its own tables;
+    //  4. that database is checked: one version row, a version code not above
+    //     ApplicationState::versionCode() (else DatabaseVersionException),
+    //     every table of our schema at that version with its columns and
+    //     foreign keys, its indexes, and nothing else (the schema resource,
+    //     raised by the version scripts when the backup is newer than it; a
+    //     backup older than the resource is first raised by those scripts),
+    //     every reference met, and the engine's structure check; anything
+    //     else is InvalidBackupFileException;
+    //  5. only then its pages replace the live database's, in one write
+    //     transaction of the engine.
     // A failure at any step leaves the live database as it was; the new
     // database is removed in every case.
     //
-    // The live file is not renamed or replaced: other threads keep their open
-    // connections, which see the old content until the commit and the new
-    // content (and schema) after it, as for any other write. Their writes
-    // wait for the restore's transaction (the busy timeout). Must be called
-    // outside a transaction.
+    // The live file is not renamed: other threads keep their open
+    // connections, which see the old content until the copy commits and the
+    // new content (and schema) after it, as for any other write. Their writes
+    // wait for the copy (the busy timeout). Must be called outside a
+    // transaction.
     virtual void restore(const QString& path);
 
     // Raises the stored schema version to versionCode: when the stored
@@ -139,12 +145,22 @@ protected:
 
     enum class Operation { Backup, Restore };
     // Called right before a backup file takes its name and before the
-    // restore's transaction commits; a failure thrown here must leave the
-    // older file and the live database as they were. For tests.
+    // restored database is copied over the live one; a failure thrown here
+    // must leave the older file and the live database as they were. For
+    // tests.
     virtual void beforeCommit(Operation operation);
 
 private:
-    void replaceLiveDatabase(DatabaseConnection& live, const QString& restoredPath, const QByteArray& restoredKey);
+    // Refuses (InvalidBackupFileException) a restored database whose tables,
+    // columns, foreign keys, indexes, triggers and views are not those of our
+    // schema at the version it claims; DatabaseVersionException when it
+    // claims a version above the program's.
+    void checkRestoredSchema(DatabaseConnection& restored);
+    // The scripts of the map above fromVersion up to toVersion, in order, on
+    // the connection, inside the transaction it holds, each recording its
+    // code in the version row.
+    void runVersionScripts(DatabaseConnection& database, int fromVersion, int toVersion);
+    QByteArray readVersionScript(const QString& name) const;
     void storeVersion(int versionCode, const std::optional<QString>& versionName);
 
     const QMap<int, QString> m_versionScriptsMap;

@@ -1,8 +1,12 @@
 #include "database/dao/PresetDAO.h"
 
+#include "database/DatabaseException.h"
+#include "database/DatabaseStatement.h"
 #include "database/DatabaseTransaction.h"
 #include "database/SearchIndex.h"
 #include "database/model/AbstractModel.h"
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -101,6 +105,39 @@ void PresetDAO::remove(const RecordList& presets)
     for (const std::shared_ptr<Preset>& preset : presets)
         remove(*preset);
     transaction.commit();
+}
+
+void PresetDAO::remove(Preset& preset)
+{
+    DatabaseTransaction transaction(connection());
+    if (preset.presetId && isReferredTo(*preset.presetId))
+        throw DatabaseException(QStringLiteral("The preset is still referred to"), SQLITE_CONSTRAINT_FOREIGNKEY);
+    AbstractDAO::remove(preset);
+    transaction.commit();
+}
+
+bool PresetDAO::isReferredTo(qint64 presetId)
+{
+    // Every column that holds a preset's key; keys are unique over all types.
+    static const char* const references[][2] = {
+        {"patient", "city_preset_id"},
+        {"complaint", "complaint_preset_id"},
+        {"diagnosis", "diagnosis_preset_id"},
+        {"prescription", "medicine_preset_id"},
+        {"medical_problem", "medical_problem_preset_id"},
+        {"medication", "medication_preset_id"},
+        {"allergy", "allergy_preset_id"},
+    };
+    DatabaseTransaction transaction(connection(), DatabaseTransaction::Mode::Deferred);
+    for (const auto& [table, column] : references) {
+        DatabaseStatement statement(connection(), QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1")
+                                                      .arg(QLatin1String(table), QLatin1String(column)));
+        statement.bindInt64(1, presetId);
+        if (statement.step())
+            return true;
+    }
+    transaction.commit();
+    return false;
 }
 
 void PresetDAO::validate(Preset& preset)
