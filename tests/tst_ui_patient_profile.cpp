@@ -242,7 +242,7 @@ std::shared_ptr<Patient> PatientProfileWindowsTest::load(Road road, qint64 patie
 
 void PatientProfileWindowsTest::removedItemIsGoneAfterSave_data()
 {
-    RoadFixture::addRoads();
+    addRoadRows();
 }
 
 void PatientProfileWindowsTest::removedItemIsGoneAfterSave()
@@ -336,7 +336,7 @@ void PatientProfileWindowsTest::closingQuestion()
 
 void PatientProfileWindowsTest::failedSaveKeepsWindowAndRetryStoresEverything_data()
 {
-    RoadFixture::addRoads();
+    addRoadRows();
 }
 
 void PatientProfileWindowsTest::failedSaveKeepsWindowAndRetryStoresEverything()
@@ -432,7 +432,7 @@ void PatientProfileWindowsTest::itemAddedAndRemovedInTheWindowIsNotSent()
 
 void PatientProfileWindowsTest::missingPatientOpensNoEditor_data()
 {
-    RoadFixture::addRoads();
+    addRoadRows();
 }
 
 void PatientProfileWindowsTest::missingPatientOpensNoEditor()
@@ -448,7 +448,7 @@ void PatientProfileWindowsTest::missingPatientOpensNoEditor()
 
 void PatientProfileWindowsTest::reportSavesPdfPrintsNothingWhenCancelledAndLeavesNoFiles_data()
 {
-    RoadFixture::addRoads();
+    addRoadRows();
 }
 
 void PatientProfileWindowsTest::reportSavesPdfPrintsNothingWhenCancelledAndLeavesNoFiles()
@@ -534,7 +534,7 @@ void PatientProfileWindowsTest::reportWithoutPatientOffersTheChoice()
 
 void PatientProfileWindowsTest::patientsPageOpensTheReport_data()
 {
-    RoadFixture::addRoads();
+    addRoadRows();
 }
 
 void PatientProfileWindowsTest::patientsPageOpensTheReport()

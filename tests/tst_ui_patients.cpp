@@ -346,7 +346,7 @@ void PatientWindowsTest::lazyModelReachesEveryPatientInOrder()
 
 void PatientWindowsTest::minimalPatientIsStoredAndCurrent_data()
 {
-    RoadFixture::addRoads();
+    addRoadRows();
 }
 
 void PatientWindowsTest::minimalPatientIsStoredAndCurrent()
