@@ -1,4 +1,4 @@
-#include "MainComputerStandIn.h"
+#include "RoadFixture.h"
 #include "UiFixture.h"
 
 #include "bean/ApplicationState.h"
@@ -46,8 +46,6 @@
 Q_DECLARE_METATYPE(std::optional<TextKey>)
 
 namespace {
-
-enum class Road { MainComputer, Client };
 
 template <class W>
 W* child(QWidget* window, const char* name)
@@ -174,29 +172,13 @@ private:
     AddPatientDialog* openAddDialog(SearchPatientDialog* page);
 
     UiFixture fixture;
-    QTemporaryDir standInFolder;
-    std::unique_ptr<MainComputerStandIn> standIn;
-    std::shared_ptr<WebServiceClient> standaloneClient;
-    std::shared_ptr<WebServiceClient> client;
-    Payload clientLogin;
+    RoadFixture roads;
 };
 
 void PatientWindowsTest::initTestCase()
 {
     QVERIFY(fixture.start());
-    standaloneClient = ApplicationUtilities::serviceClient();
-    MainComputerStandIn::Options options;
-    options.databasePath = standInFolder.filePath(QStringLiteral("standin-data"));
-    standIn = std::make_unique<MainComputerStandIn>(options);
-    QVERIFY(standIn->start() > 0);
-    client = Utilities::createWebServiceClient(standIn->baseAddress(), 7000);
-    Payload login;
-    login.username = DatabaseCredentials::administratorUsername();
-    login.password = DatabaseCredentials::administratorInitialPassword();
-    const std::shared_ptr<SystemUser> user = client->login(login);
-    QVERIFY(user);
-    clientLogin.username = user->username;
-    clientLogin.password = user->password;
+    QVERIFY(roads.start());
 }
 
 void PatientWindowsTest::init()
@@ -207,34 +189,20 @@ void PatientWindowsTest::init()
 
 void PatientWindowsTest::cleanup()
 {
-    QList<QPointer<QWidget>> windows;
-    for (QWidget* window : QApplication::topLevelWidgets())
-        windows.append(window);
-    for (const QPointer<QWidget>& window : windows) {
-        if (window && qobject_cast<QDialog*>(window.data()) != nullptr)
-            delete window.data();
-    }
+    RoadFixture::deleteDialogs();
     WindowOpeners::current() = WindowOpeners::Openers();
     useRoad(Road::MainComputer);
 }
 
 void PatientWindowsTest::cleanupTestCase()
 {
-    standIn->stop();
+    roads.stop();
     fixture.stop();
 }
 
 void PatientWindowsTest::useRoad(Road road)
 {
-    if (road == Road::MainComputer) {
-        ApplicationState::standaloneMode(true);
-        ApplicationUtilities::serviceClient(standaloneClient);
-        return;
-    }
-    ApplicationState::standaloneMode(false);
-    ApplicationUtilities::serviceClient(client);
-    ApplicationState::username(clientLogin.username);
-    ApplicationState::password(clientLogin.password);
+    roads.use(road);
 }
 
 void PatientWindowsTest::store(Road road, Patient patient)
@@ -243,9 +211,9 @@ void PatientWindowsTest::store(Road road, Patient patient)
         PatientDAO::instance()->save(patient);
         return;
     }
-    Payload envelope = clientLogin;
+    Payload envelope = roads.credentials;
     envelope.patient = std::make_shared<Patient>(patient);
-    client->addPatient(envelope);
+    roads.client->addPatient(envelope);
 }
 
 QList<std::shared_ptr<Patient>> PatientWindowsTest::all(Road road)
@@ -257,9 +225,9 @@ QList<std::shared_ptr<Patient>> PatientWindowsTest::all(Road road)
     search.allergySearch = std::make_shared<AllergySearch>();
     if (road == Road::MainComputer)
         return PatientDAO::instance()->find(&search);
-    Payload envelope = clientLogin;
+    Payload envelope = roads.credentials;
     envelope.patientSearch = std::make_shared<PatientSearch>(search);
-    return client->searchPatients(envelope);
+    return roads.client->searchPatients(envelope);
 }
 
 qint64 PatientWindowsTest::count(Road road)
@@ -378,9 +346,7 @@ void PatientWindowsTest::lazyModelReachesEveryPatientInOrder()
 
 void PatientWindowsTest::minimalPatientIsStoredAndCurrent_data()
 {
-    QTest::addColumn<Road>("road");
-    QTest::newRow("main computer") << Road::MainComputer;
-    QTest::newRow("client") << Road::Client;
+    addRoadRows();
 }
 
 void PatientWindowsTest::minimalPatientIsStoredAndCurrent()

@@ -3,6 +3,7 @@
 #include "bean/Text.h"
 #include "database/dao/PatientDAO.h"
 #include "enumeration/Icon.h"
+#include "userinterface/ProfileTable.h"
 #include "webservice/client/WebServiceClient.h"
 
 void AddPatientDialog::retranslateUi()
@@ -29,7 +30,7 @@ void AddPatientDialog::okButtonClicked()
     operation([this] {
         const std::shared_ptr<Patient> patient = createPatient();
         if (standaloneMode()) {
-            storeUndoingKeys(*patient, [this, &patient] { patientDAO->save(*patient); });
+            storeUndoingProfileKeys(*patient, [this, &patient] { patientDAO->save(*patient); });
         } else {
             patient->validate();
             Payload envelope = payload();

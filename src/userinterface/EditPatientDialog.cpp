@@ -73,13 +73,7 @@ void EditPatientDialog::okButtonClicked()
         if (!patient)
             throw ValidationException(TextKey::patientNotSelected);
         updatePatient(*patient);
-        if (standaloneMode()) {
-            storeUndoingKeys(*patient, [this] { patientDAO->change(*patient); });
-        } else {
-            Payload envelope = payload();
-            envelope.patient = patient;
-            webServiceClient->editPatient(envelope);
-        }
+        changePatient(patient);
         showSuccessMessage(TextKey::patientEdited);
         close();
     });

@@ -2,7 +2,7 @@
 
 #include "database/model/Patient.h"
 #include "userinterface/PatientUI.h"
-#include "userinterface/component/MyQTableModel.h"
+#include "userinterface/ProfileForm.h"
 
 #include <functional>
 #include <memory>
@@ -16,7 +16,7 @@
 // fills. Stored items removed from a table are kept in the matching
 // removal list, which the record carries to the save.
 // Window thread only.
-class PatientDialog : public PatientUI {
+class PatientDialog : public ProfileForm<PatientUI> {
     Q_OBJECT
 
 public:
@@ -39,33 +39,9 @@ protected:
     PatientDialog() = default;
     void retranslateUi() override;
 
-    // Runs a save of the patient. When it fails, the keys that it gave the
-    // patient and its new items are taken back (the transaction was rolled
-    // back, so they name nothing), so that the next OK stores everything;
-    // then the failure goes on to the caller.
-    static void storeUndoingKeys(Patient& patient, const std::function<void()>& save);
-
-    QList<std::shared_ptr<MedicalProblem>> medicalProblemsToRemove;
-    QList<std::shared_ptr<Medication>> medicationsToRemove;
-    QList<std::shared_ptr<Allergy>> allergiesToRemove;
-    MyQTableModel<MedicalProblem>* medicalProblemsTableModel = nullptr;
-    MyQTableModel<Medication>* medicationsTableModel = nullptr;
-    MyQTableModel<Allergy>* allergiesTableModel = nullptr;
-
 private:
-    void patientProfileTemplatesObserver(const QString& text);
     void populateCities();
 
     void cityComboBoxCurrentIndexChanged();
-    void profileNoteTemplatesButtonClicked();
-    void addMedicalProblemButtonClicked();
-    void editMedicalProblemButtonClicked();
-    void removeMedicalProblemButtonClicked();
-    void addMedicationButtonClicked();
-    void editMedicationButtonClicked();
-    void removeMedicationButtonClicked();
-    void addAllergyButtonClicked();
-    void editAllergyButtonClicked();
-    void removeAllergyButtonClicked();
     void cancelButtonClicked();
 };

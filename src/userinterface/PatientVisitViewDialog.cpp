@@ -3,11 +3,7 @@
 #include "bean/Text.h"
 #include "database/search/PatientVisitSearch.h"
 #include "enumeration/Icon.h"
-#include "enumeration/ReportType.h"
-#include "operation/ReportUtilities.h"
 #include "report/PatientVisitReport.h"
-#include "userinterface/component/ReportPrinting.h"
-#include "userinterface/component/ReportWindow.h"
 #include "webservice/client/WebServiceClient.h"
 
 #include <QCloseEvent>
@@ -36,11 +32,10 @@ void PatientVisitViewDialog::initialize()
     closeButton->setIcon(value(Icon::CLOSE));
     // The report is in English whatever the language of the windows.
     patientVisitWebView->setLayoutDirection(Qt::LeftToRight);
-    if (standaloneMode())
-        htmlReportFile = ReportUtilities::generateHtmlReport(buildReport());
-    else
-        htmlReportFile = ReportWindow::receivedPage(webServiceClient->patientVisitReport(reportPayload()));
-    ReportWindow::showPage(patientVisitWebView, *htmlReportFile);
+    reportPreview = std::make_unique<ReportPreview>(
+        patientVisitWebView, ReportRequests{&WebServiceClient::patientVisitReport, &WebServiceClient::patientVisitReportAsPdf,
+                                            &WebServiceClient::patientVisitReportAsPrintFile});
+    reportPreview->show(buildReport(), reportPayload(), *webServiceClient);
 }
 
 PatientVisitReport PatientVisitViewDialog::buildReport() const
@@ -60,26 +55,12 @@ Payload PatientVisitViewDialog::reportPayload() const
 
 void PatientVisitViewDialog::saveButtonClicked()
 {
-    operation([this] {
-        const std::optional<QString> path = ReportWindow::choosePdfFile(this, saveFolder);
-        if (!path)
-            return;
-        if (standaloneMode())
-            ReportUtilities::generateReport(buildReport(), ReportType::PDF, *path);
-        else
-            ReportWindow::writeFile(*path, webServiceClient->patientVisitReportAsPdf(reportPayload()));
-        showSuccessMessage(TextKey::reportSaved);
-    });
+    operation([this] { reportPreview->savePdf(this, buildReport(), reportPayload(), *webServiceClient); });
 }
 
 void PatientVisitViewDialog::printButtonClicked()
 {
-    operation([this] {
-        if (standaloneMode())
-            ReportUtilities::printReport(buildReport(), this);
-        else
-            Utilities::printReport(webServiceClient->patientVisitReportAsPrintFile(reportPayload()), this);
-    });
+    operation([this] { reportPreview->print(this, buildReport(), reportPayload(), *webServiceClient); });
 }
 
 void PatientVisitViewDialog::closeButtonClicked()
@@ -89,6 +70,7 @@ void PatientVisitViewDialog::closeButtonClicked()
 
 void PatientVisitViewDialog::closeEvent(QCloseEvent* event)
 {
-    ReportWindow::removePreview(htmlReportFile);
+    if (reportPreview)
+        reportPreview->removeFiles();
     PatientVisitViewUI::closeEvent(event);
 }

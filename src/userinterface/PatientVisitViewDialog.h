@@ -1,9 +1,9 @@
 #pragma once
 
-#include "report/ReportFile.h"
 #include "userinterface/PatientVisitViewUI.h"
+#include "userinterface/component/ReportPreview.h"
 
-#include <optional>
+#include <memory>
 
 class PatientVisitReport;
 
@@ -36,7 +36,5 @@ private:
     void closeButtonClicked();
 
     qint64 patientVisitId = 0;
-    std::optional<ReportFile> htmlReportFile;
-    // The folder of the last save, where the next save starts.
-    QString saveFolder;
+    std::unique_ptr<ReportPreview> reportPreview;
 };

@@ -3,12 +3,7 @@
 #include "bean/ApplicationState.h"
 #include "bean/Text.h"
 #include "enumeration/Icon.h"
-#include "enumeration/ReportType.h"
 #include "report/PatientsReport.h"
-#include "report/ReportException.h"
-#include "userinterface/component/ReportPrinting.h"
-#include "userinterface/component/ReportWindow.h"
-#include "operation/ReportUtilities.h"
 #include "webservice/client/WebServiceClient.h"
 
 #include <QCloseEvent>
@@ -43,6 +38,9 @@ void ViewPatientsDialog::initialize()
     printButton->setIcon(value(Icon::PRINT));
     // The report is in English whatever the language of the windows.
     patientsWebView->setLayoutDirection(Qt::LeftToRight);
+    reportPreview = std::make_unique<ReportPreview>(
+        patientsWebView, ReportRequests{&WebServiceClient::patientsReport, &WebServiceClient::patientsReportAsPdf,
+                                        &WebServiceClient::patientsReportAsPrintFile});
     viewPatientsReport();
 }
 
@@ -56,32 +54,21 @@ PatientsReport ViewPatientsDialog::buildReport() const
     return report;
 }
 
+Payload ViewPatientsDialog::envelope(const PatientsReport& report) const
+{
+    Payload envelope = payload();
+    envelope.patientsReport = std::make_shared<PatientsReport>(report);
+    return envelope;
+}
+
 void ViewPatientsDialog::viewPatientsReport()
 {
-    operation([this] { preview(); });
-}
-
-void ViewPatientsDialog::preview()
-{
-    cleanUp();
-    const PatientsReport report = buildReport();
-    ReportFile page;
-    if (standaloneMode()) {
-        page = ReportUtilities::generateReport(report, ReportType::HTML);
-    } else {
-        Payload envelope = payload();
-        envelope.patientsReport = std::make_shared<PatientsReport>(report);
-        page = ReportWindow::receivedPage(webServiceClient->patientsReport(envelope));
-    }
-    reportFile = page;
-    ReportWindow::showPage(patientsWebView, page);
-    saveButton->show();
-    printButton->show();
-}
-
-void ViewPatientsDialog::cleanUp()
-{
-    ReportWindow::removePreview(reportFile);
+    operation([this] {
+        const PatientsReport report = buildReport();
+        reportPreview->show(report, envelope(report), *webServiceClient);
+        saveButton->show();
+        printButton->show();
+    });
 }
 
 void ViewPatientsDialog::cityComboBoxCurrentIndexChanged()
@@ -96,20 +83,9 @@ void ViewPatientsDialog::medicalProblemComboBoxCurrentIndexChanged()
 
 void ViewPatientsDialog::saveButtonClicked()
 {
-    const std::optional<QString> chosen = ReportWindow::choosePdfFile(this, saveFolder);
-    if (!chosen)
-        return;
-    operation([this, chosen] {
-        const QString& path = *chosen;
+    operation([this] {
         const PatientsReport report = buildReport();
-        if (standaloneMode()) {
-            ReportUtilities::generateReport(report, ReportType::PDF, path);
-        } else {
-            Payload envelope = payload();
-            envelope.patientsReport = std::make_shared<PatientsReport>(report);
-            ReportWindow::writeFile(path, webServiceClient->patientsReportAsPdf(envelope));
-        }
-        showSuccessMessage(TextKey::reportSaved);
+        reportPreview->savePdf(this, report, envelope(report), *webServiceClient);
     });
 }
 
@@ -117,13 +93,7 @@ void ViewPatientsDialog::printButtonClicked()
 {
     operation([this] {
         const PatientsReport report = buildReport();
-        if (standaloneMode()) {
-            ReportUtilities::printReport(report, this);
-        } else {
-            Payload envelope = payload();
-            envelope.patientsReport = std::make_shared<PatientsReport>(report);
-            Utilities::printReport(webServiceClient->patientsReportAsPrintFile(envelope), this);
-        }
+        reportPreview->print(this, report, envelope(report), *webServiceClient);
     });
 }
 
@@ -134,6 +104,6 @@ void ViewPatientsDialog::closeButtonClicked()
 
 void ViewPatientsDialog::closeEvent(QCloseEvent* event)
 {
-    cleanUp();
+    reportPreview->removeFiles();
     ViewPatientsUI::closeEvent(event);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "report/ReportFile.h"
 #include "userinterface/ViewPatientsUI.h"
+#include "userinterface/component/ReportPreview.h"
 
-#include <optional>
+#include <memory>
 
 class PatientsReport;
 
@@ -12,7 +12,7 @@ class PatientsReport;
 // the template itself; on a client the main computer fills it and returns
 // the zipped page, the PDF or the print file. Each preview lies in an
 // owner-only temporary folder of its own, removed when the next preview
-// begins and when the window closes. The first preview is made when the
+// is shown and when the window closes. The first preview is made when the
 // window is built. Window thread only.
 class ViewPatientsDialog final : public ViewPatientsUI {
     Q_OBJECT
@@ -30,11 +30,9 @@ private:
 
     // The report with the filters as they stand.
     PatientsReport buildReport() const;
+    // The envelope that asks the main computer for that report.
+    Payload envelope(const PatientsReport& report) const;
     void viewPatientsReport();
-    void preview();
-    // Removes the current preview's folder; a folder that cannot be removed
-    // is logged, not shown.
-    void cleanUp();
 
     void cityComboBoxCurrentIndexChanged();
     void medicalProblemComboBoxCurrentIndexChanged();
@@ -42,7 +40,5 @@ private:
     void saveButtonClicked();
     void closeButtonClicked();
 
-    std::optional<ReportFile> reportFile;
-    // The folder of the last save, where the next save starts.
-    QString saveFolder;
+    std::unique_ptr<ReportPreview> reportPreview;
 };

@@ -7,8 +7,12 @@
 #include "webservice/Payload.h"
 #include "database/DatabaseCredentials.h"
 #include "database/dao/PatientDAO.h"
+#include "database/model/Allergy.h"
+#include "database/model/MedicalProblem.h"
+#include "database/model/Medication.h"
 #include "database/model/Patient.h"
 #include "database/model/SystemUser.h"
+#include "enumeration/AllergyType.h"
 #include "enumeration/Gender.h"
 #include "enumeration/Privilege.h"
 #include "operation/ApplicationUtilitiesStartup.h"
@@ -64,6 +68,26 @@ void startOverSamplePractice(const QString& folder)
     patient.mobile = QStringLiteral("01001234567");
     patient.birthDate = QDateTime(QDate(1980, 4, 12), QTime(0, 0));
     PatientDAO::instance()->copy(patient);
+    // His profile, for the windows that show one.
+    const auto first = [](const std::shared_ptr<PresetList>& presets) {
+        return presets && !presets->isEmpty() ? presets->first()->presetId : std::nullopt;
+    };
+    auto problem = std::make_shared<MedicalProblem>();
+    problem->medicalProblemPresetId = first(ApplicationState::medicalProblems());
+    problem->startDate = QDateTime(QDate(2015, 9, 1), QTime(0, 0));
+    problem->notes = QStringLiteral("Worse in winter");
+    auto medication = std::make_shared<Medication>();
+    medication->medicationPresetId = first(ApplicationState::medicines());
+    medication->startDate = QDateTime(QDate(2016, 1, 10), QTime(0, 0));
+    auto allergy = std::make_shared<Allergy>();
+    allergy->allergyPresetId = first(ApplicationState::allergies());
+    allergy->allergyType = value(AllergyType::MEDICATION);
+    allergy->startDate = QDateTime(QDate(2010, 6, 1), QTime(0, 0));
+    patient.notes = QStringLiteral("Non-smoker");
+    patient.medicalProblems = QList<std::shared_ptr<MedicalProblem>>{problem};
+    patient.medications = QList<std::shared_ptr<Medication>>{medication};
+    patient.allergies = QList<std::shared_ptr<Allergy>>{allergy};
+    PatientDAO::instance()->change(patient);
 }
 
 void start(const QString& folder)

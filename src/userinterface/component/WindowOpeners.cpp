@@ -3,6 +3,7 @@
 #include "userinterface/AddPatientVisitDialog.h"
 #include "userinterface/PatientVisitHistoryDialog.h"
 #include "userinterface/ViewInvestigationsDialog.h"
+#include "userinterface/ViewPatientProfileDialog.h"
 
 WindowOpeners::Openers& WindowOpeners::current()
 {
@@ -20,6 +21,11 @@ WindowOpeners::Openers& WindowOpeners::current()
         };
         installed.viewInvestigations = [](const std::shared_ptr<Patient>& patient) {
             auto* dialog = MyQDialog::create<ViewInvestigationsDialog>(patient);
+            dialog->setAttribute(Qt::WA_DeleteOnClose);
+            dialog->show();
+        };
+        installed.viewPatientProfile = [](qint64 patientId) {
+            auto* dialog = MyQDialog::create<ViewPatientProfileDialog>(patientId);
             dialog->setAttribute(Qt::WA_DeleteOnClose);
             dialog->show();
         };
