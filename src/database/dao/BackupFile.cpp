@@ -10,7 +10,9 @@
 #include <openssl/rand.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <vector>
 
 namespace {
@@ -26,6 +28,13 @@ constexpr int keySize = 32;
 constexpr qint64 chunkSize = 1 << 20;
 
 using Key = std::array<unsigned char, keySize>;
+
+std::atomic<int> lowestIterations{BackupFormat::iterations};
+
+int iterationsOfNewFiles()
+{
+    return std::min(BackupFormat::iterations, lowestIterations.load());
+}
 
 struct CipherContextDeleter {
     void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
@@ -84,6 +93,11 @@ CipherContext gcmContext(bool encrypt, const Key& key, const QByteArray& nonce, 
 
 } // namespace
 
+void BackupFormat::lowerIterationsForFuzzing(int count)
+{
+    lowestIterations = std::max(1, count);
+}
+
 // ---- writer ------------------------------------------------------------------
 
 struct BackupFileWriter::State {
@@ -119,13 +133,13 @@ BackupFileWriter::BackupFileWriter(const QString& path, const QString& password)
     QByteArray header(magic, magicSize);
     putBigEndian(header, BackupFormat::version, 2);
     putBigEndian(header, keyDerivationPbkdf2Sha256, 1);
-    putBigEndian(header, BackupFormat::iterations, 4);
+    putBigEndian(header, iterationsOfNewFiles(), 4);
     putBigEndian(header, saltSize, 1);
     header.append(salt);
     putBigEndian(header, nonceSize, 1);
     header.append(nonce);
 
-    Key key = deriveKey(password, salt, BackupFormat::iterations);
+    Key key = deriveKey(password, salt, iterationsOfNewFiles());
     m_state->cipher = gcmContext(true, key, nonce, header);
     OPENSSL_cleanse(key.data(), key.size());
 
@@ -234,7 +248,7 @@ BackupFileReader::BackupFileReader(const QString& path, const QString& password)
     const QByteArray& header = state.header;
     const qint64 iterations = static_cast<qint64>(bigEndian(header, 11, 4));
     if (header.left(magicSize) != QByteArray(magic, magicSize) || bigEndian(header, 8, 2) != BackupFormat::version
-        || bigEndian(header, 10, 1) != keyDerivationPbkdf2Sha256 || iterations < BackupFormat::minimumIterations
+        || bigEndian(header, 10, 1) != keyDerivationPbkdf2Sha256 || iterations < std::min(BackupFormat::minimumIterations, lowestIterations.load())
         || iterations > BackupFormat::maximumIterations || bigEndian(header, 15, 1) != saltSize
         || bigEndian(header, 32, 1) != nonceSize)
         throw InvalidBackupFileException();

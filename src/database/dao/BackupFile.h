@@ -48,6 +48,11 @@ inline constexpr int minimumIterations = 100000;
 inline constexpr int maximumIterations = 10000000;
 inline constexpr int headerSize = 45;
 inline constexpr int tagSize = 16;
+
+// Lowers the iterations of the files this process writes, and the least
+// number a reader here accepts, to count. Only for the fuzzing harness and
+// its seed files, so that each input costs little; the program never calls it.
+void lowerIterationsForFuzzing(int count);
 } // namespace BackupFormat
 
 // Writes one backup file. The file is built under a temporary name in the
