@@ -209,8 +209,9 @@ private slots:
             failed = true;
         }
         QCOMPARE(failed, stopOnError);
-        QCOMPARE(rowsOf(*m_connection), stopOnError ? QStringList{QStringLiteral("1")}
-                                                    : QStringList{QStringLiteral("1"), QStringLiteral("2")});
+        const QStringList expected = stopOnError ? QStringList{QStringLiteral("1")}
+                                                 : QStringList{QStringLiteral("1"), QStringLiteral("2")};
+        QCOMPARE(rowsOf(*m_connection), expected);
         QVERIFY(m_errors.contains(QStringLiteral("NUL character")));
     }
 

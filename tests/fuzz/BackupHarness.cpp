@@ -23,7 +23,6 @@
 
 #include <openssl/evp.h>
 #include <sqlite3.h>
-#include <zlib.h>
 
 #include <array>
 #include <cstdint>
@@ -51,18 +50,6 @@ Fixture& fixture()
 int denyEverything(void*, int, const char*, const char*, const char*, const char*)
 {
     return SQLITE_DENY;
-}
-
-QByteArray deflated(const QByteArray& text)
-{
-    uLongf size = compressBound(static_cast<uLong>(text.size()));
-    QByteArray result(static_cast<qsizetype>(size), Qt::Uninitialized);
-    if (compress(reinterpret_cast<Bytef*>(result.data()), &size, reinterpret_cast<const Bytef*>(text.constData()),
-                 static_cast<uLong>(text.size()))
-        != Z_OK)
-        std::abort();
-    result.resize(static_cast<qsizetype>(size));
-    return result;
 }
 
 // The file that BackupFileWriter would make of that deflated stream.
@@ -148,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     else if (input.startsWith('z'))
         file = sealed(input.mid(1));
     else
-        file = sealed(deflated(input));
+        file = sealed(FuzzingBackup::deflated(input));
     {
         QFile target(fixture().backupPath);
         if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate) || target.write(file) != file.size())

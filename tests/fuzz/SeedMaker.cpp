@@ -22,8 +22,6 @@
 #include <QImage>
 #include <QTemporaryDir>
 
-#include <zlib.h>
-
 #include <cstdio>
 #include <stdexcept>
 
@@ -96,18 +94,6 @@ void writeJsonSeeds(const QString& corpus)
     }
 }
 
-QByteArray deflated(const QByteArray& text)
-{
-    uLongf size = compressBound(static_cast<uLong>(text.size()));
-    QByteArray result(static_cast<qsizetype>(size), Qt::Uninitialized);
-    if (compress(reinterpret_cast<Bytef*>(result.data()), &size, reinterpret_cast<const Bytef*>(text.constData()),
-                 static_cast<uLong>(text.size()))
-        != Z_OK)
-        throw std::runtime_error("cannot compress");
-    result.resize(static_cast<qsizetype>(size));
-    return result;
-}
-
 void writeBackupSeeds(const QString& corpus, const QTemporaryDir& scratch)
 {
     BackupFormat::lowerIterationsForFuzzing(FuzzingBackup::iterations);
@@ -131,7 +117,7 @@ void writeBackupSeeds(const QString& corpus, const QTemporaryDir& scratch)
     BackupFileReader reader(backupPath, FuzzingBackup::password);
     reader.readScript([&script](const char* data, qsizetype size) { script.append(data, size); });
     writeFile(corpus + QStringLiteral("/practice-script.sql"), script);
-    writeFile(corpus + QStringLiteral("/practice-stream.z"), 'z' + deflated(script));
+    writeFile(corpus + QStringLiteral("/practice-stream.z"), 'z' + FuzzingBackup::deflated(script));
 }
 
 void writeReportArchiveSeed(const QString& corpus, const QTemporaryDir& scratch)
