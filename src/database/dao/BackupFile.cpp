@@ -292,8 +292,9 @@ void BackupFileReader::readScript(const std::function<void(const char* data, qsi
         inflater.open = true;
     }
     bool streamEnded = false;
-    std::vector<unsigned char> plain(static_cast<size_t>(chunkSize) + 32);
-    std::vector<unsigned char> inflated(static_cast<size_t>(chunkSize));
+    // No larger than the file needs: a restore reads every file twice.
+    std::vector<unsigned char> plain(static_cast<size_t>(std::min(state.cipherTextSize, chunkSize)) + 32);
+    std::vector<unsigned char> inflated(sink ? static_cast<size_t>(chunkSize) : 0);
 
     const auto inflate = [&](const unsigned char* data, size_t size) {
         if (!sink || size == 0)
