@@ -29,11 +29,21 @@ constexpr qint64 chunkSize = 1 << 20;
 
 using Key = std::array<unsigned char, keySize>;
 
-std::atomic<int> lowestIterations{BackupFormat::iterations};
+// Set only by lowerIterationsForFuzzing(); 0: the format's own counts.
+std::atomic<int> fuzzingIterations{0};
 
 int iterationsOfNewFiles()
 {
-    return std::min(BackupFormat::iterations, lowestIterations.load());
+    const int lowered = fuzzingIterations.load();
+    return lowered > 0 ? lowered : BackupFormat::iterations;
+}
+
+bool acceptedIterations(qint64 count)
+{
+    const int lowered = fuzzingIterations.load();
+    if (lowered > 0)
+        return count >= 1 && count <= 100LL * lowered;
+    return count >= BackupFormat::minimumIterations && count <= BackupFormat::maximumIterations;
 }
 
 struct CipherContextDeleter {
@@ -95,7 +105,7 @@ CipherContext gcmContext(bool encrypt, const Key& key, const QByteArray& nonce, 
 
 void BackupFormat::lowerIterationsForFuzzing(int count)
 {
-    lowestIterations = std::max(1, count);
+    fuzzingIterations = std::max(1, count);
 }
 
 // ---- writer ------------------------------------------------------------------
@@ -248,8 +258,8 @@ BackupFileReader::BackupFileReader(const QString& path, const QString& password)
     const QByteArray& header = state.header;
     const qint64 iterations = static_cast<qint64>(bigEndian(header, 11, 4));
     if (header.left(magicSize) != QByteArray(magic, magicSize) || bigEndian(header, 8, 2) != BackupFormat::version
-        || bigEndian(header, 10, 1) != keyDerivationPbkdf2Sha256 || iterations < std::min(BackupFormat::minimumIterations, lowestIterations.load())
-        || iterations > BackupFormat::maximumIterations || bigEndian(header, 15, 1) != saltSize
+        || bigEndian(header, 10, 1) != keyDerivationPbkdf2Sha256 || !acceptedIterations(iterations)
+        || bigEndian(header, 15, 1) != saltSize
         || bigEndian(header, 32, 1) != nonceSize)
         throw InvalidBackupFileException();
     const QByteArray salt = header.mid(16, saltSize);

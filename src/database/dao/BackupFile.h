@@ -49,9 +49,10 @@ inline constexpr int maximumIterations = 10000000;
 inline constexpr int headerSize = 45;
 inline constexpr int tagSize = 16;
 
-// Lowers the iterations of the files this process writes, and the least
-// number a reader here accepts, to count. Only for the fuzzing harness and
-// its seed files, so that each input costs little; the program never calls it.
+// Makes the files this process writes use count iterations, and its
+// readers accept from one to a hundred times count, so that no header,
+// however damaged, makes an input slow. Only for the fuzzing harness and its
+// seed files; the program never calls it.
 void lowerIterationsForFuzzing(int count);
 } // namespace BackupFormat
 
