@@ -15,13 +15,16 @@
 
 #include "PracticeGenerator.h"
 
+#include "bean/ApplicationState.h"
 #include "database/DatabaseConnection.h"
 #include "database/DatabaseCredentials.h"
 #include "database/DatabaseStatement.h"
 #include "database/SpringConfiguration.h"
 #include "database/dao/DataAccessObject.h"
+#include "database/dao/DatabaseDAO.h"
 #include "database/dao/PatientDAO.h"
 #include "database/dao/PatientVisitDAO.h"
+#include "database/dao/PresetDAO.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -37,6 +40,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -302,20 +306,72 @@ int main(int argc, char* argv[])
         auto container = std::make_shared<SpringConfiguration>(path, DatabaseCredentials::databaseKey());
         container->initialize();
         DataAccessObject::initializeSpringContainer(container);
+        {
+            // A practice made by an older program gains the search indexes
+            // here, as the program's own upgrade gives them.
+            int storedVersion = 0;
+            {
+                DatabaseStatement version(container->connection(),
+                                          QStringLiteral("SELECT version_code FROM application_information"));
+                if (version.step())
+                    storedVersion = static_cast<int>(version.columnInt64(0));
+            }
+            if (storedVersion < ApplicationState::versionCode()) {
+                QElapsedTimer timer;
+                timer.start();
+                DatabaseDAO::instance()->upgrade(ApplicationState::versionCode(), ApplicationState::versionName());
+                out << QStringLiteral("Upgrade from version %1 (the search indexes built): %2 s\n")
+                           .arg(storedVersion)
+                           .arg(timer.elapsed() / 1000.0, 0, 'f', 1);
+                out.flush();
+            }
+        }
         const std::shared_ptr<PatientDAO> patients = PatientDAO::instance();
+        const std::shared_ptr<PresetDAO> presets = PresetDAO::instance();
         const std::shared_ptr<PatientVisitDAO> visits = PatientVisitDAO::instance();
 
         const qint64 someone = size.patients / 3;
         const qint64 busyKey = facts.patientKey(facts.busyPatient());
         const QDateTime now = QDateTime::currentDateTime();
 
+        // The patients page asks for its rows a page at a time.
+        const int page = 50;
+        const auto patientsPage = [&](PatientSearch search, std::optional<int> limit) {
+            search.orderByCreationDateDescending = true;
+            search.limit = limit;
+            return static_cast<qint64>(patients->find(&search).size());
+        };
+        const auto byName = [](const QString& text) {
+            PatientSearch search{};
+            search.nameContains = text;
+            return search;
+        };
+        const auto byNumber = [](const QString& text) {
+            PatientSearch search{};
+            search.identificationCardOrTelephoneOrMobileContains = text;
+            return search;
+        };
+        const QString common = facts.familyName(5);
+        const QString rareName = facts.patientName(someone);
+        const QString mobile = facts.patientMobile(someone);
+
         QList<Workload> workloads;
-        workloads.append({QStringLiteral("Patients page, name contains \"%1\"").arg(facts.familyName(5)), [&] {
-                              PatientSearch search{};
-                              search.nameContains = facts.familyName(5);
-                              search.orderByCreationDateDescending = true;
-                              return static_cast<qint64>(patients->find(&search).size());
-                          }});
+        workloads.append({QStringLiteral("Patients page, name contains \"%1\", first page").arg(common),
+                          [&] { return patientsPage(byName(common), page); }});
+        workloads.append({QStringLiteral("Patients page, name contains \"%1\", every match").arg(common),
+                          [&] { return patientsPage(byName(common), std::nullopt); }});
+        workloads.append({QStringLiteral("Patients page, name contains \"%1\" (rare), every match").arg(rareName),
+                          [&] { return patientsPage(byName(rareName), std::nullopt); }, 1});
+        workloads.append({QStringLiteral("Patients page, name contains \"a\", first page"),
+                          [&] { return patientsPage(byName(QStringLiteral("a")), page); },
+                          std::min<qint64>(page, size.patients)});
+        // Every trigram common, their combination less so.
+        workloads.append({QStringLiteral("Patients page, name contains \"med Ahm\", first page"),
+                          [&] { return patientsPage(byName(QStringLiteral("med Ahm")), page); }});
+        workloads.append({QStringLiteral("Patients page, name contains \"zq\" (none), every match"),
+                          [&] { return patientsPage(byName(QStringLiteral("zq")), std::nullopt); }, 0});
+        workloads.append({QStringLiteral("Patients page, number contains \"%1\", first page").arg(mobile.right(4)),
+                          [&] { return patientsPage(byNumber(mobile.right(4)), page); }});
         workloads.append({QStringLiteral("Patients page, by number (a whole mobile number)"),
                           [&] {
                               PatientSearch search{};
@@ -324,6 +380,11 @@ int main(int argc, char* argv[])
                               return static_cast<qint64>(patients->find(&search).size());
                           },
                           1});
+        workloads.append({QStringLiteral("Patients page, number contains \"%1\", every match").arg(mobile.mid(3, 6)),
+                          [&] { return patientsPage(byNumber(mobile.mid(3, 6)), std::nullopt); }});
+        const QString wildcard = mobile.left(5) + QLatin1Char('_') + mobile.mid(6);
+        workloads.append({QStringLiteral("Patients page, number contains \"%1\" (a wildcard), every match").arg(wildcard),
+                          [&] { return patientsPage(byNumber(wildcard), std::nullopt); }});
         workloads.append({QStringLiteral("Patients page, empty search, first 50"),
                           [&] {
                               PatientSearch search{};
@@ -345,6 +406,20 @@ int main(int argc, char* argv[])
                               search.nameContains = facts.givenNames(someone);
                               return static_cast<qint64>(patients->find(&search).size());
                           }});
+        workloads.append({QStringLiteral("Patient chooser, name contains \"%1\", first page").arg(facts.givenNames(someone)),
+                          [&] {
+                              PatientSearch search = byName(facts.givenNames(someone));
+                              search.limit = page;
+                              return static_cast<qint64>(patients->find(&search).size());
+                          }});
+        for (const QString& filter : {QStringLiteral("me"), QStringLiteral("icine 42")}) {
+            workloads.append({QStringLiteral("Medicine chooser, name contains \"%1\"").arg(filter), [&, filter] {
+                                  PresetSearch search{};
+                                  search.presetType = QStringLiteral("Medicine");
+                                  search.nameContains = filter;
+                                  return static_cast<qint64>(presets->find(&search).size());
+                              }});
+        }
         workloads.append({QStringLiteral("Visit history of a patient with %1 visits").arg(size.busyVisits()),
                           [&] {
                               PatientVisitSearch search{};

@@ -1,7 +1,6 @@
-#include <QApplication>
+#include "userinterface/ClientStart.h"
 
 int main(int argc, char* argv[])
 {
-    QApplication application(argc, argv);
-    return 0;
+    return Client::main(argc, argv);
 }

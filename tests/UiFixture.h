@@ -24,6 +24,8 @@
 #include "utility/Logging.h"
 
 #include <QDir>
+#include <QListView>
+#include <QStringList>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -91,3 +93,12 @@ private:
     std::shared_ptr<RecordingUserInteraction> m_user;
     std::unique_ptr<ScopedUserInteraction> m_scope;
 };
+
+// The texts of a list's rows, top to bottom.
+inline QStringList listRows(const QListView* view)
+{
+    QStringList rows;
+    for (int row = 0; row < view->model()->rowCount(); ++row)
+        rows.append(view->model()->index(row, 0).data().toString());
+    return rows;
+}

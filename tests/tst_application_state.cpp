@@ -95,7 +95,7 @@ private Q_SLOTS:
         QVERIFY(!ApplicationState::developmentStage());
         QCOMPARE(ApplicationState::softwarePackage(), SoftwarePackage::CLINIVERON);
         QCOMPARE(ApplicationState::versionName(), QStringLiteral("1.08"));
-        QCOMPARE(ApplicationState::versionCode(), 18);
+        QCOMPARE(ApplicationState::versionCode(), 19);
         QCOMPARE(ApplicationState::dateTimeFormat(), QStringLiteral("d MMM yyyy hh:mm AP"));
         QCOMPARE(ApplicationState::dateFormat(), QStringLiteral("d MMM yyyy"));
     }

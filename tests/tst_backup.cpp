@@ -71,18 +71,21 @@ QByteArray encodeRow(const DatabaseStatement& row)
 Snapshot snapshot(DatabaseConnection& connection)
 {
     Snapshot result;
-    QStringList tables;
+    // Each table with its order: the search indexes' lists have no rowid.
+    QList<std::pair<QString, QString>> tables;
     {
         DatabaseStatement schema(connection,
                                  QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY type, name"));
         while (schema.step()) {
             result[QStringLiteral("sqlite_master")].append(encodeRow(schema));
-            if (schema.columnText(0) == QLatin1String("table") && !schema.columnText(1).startsWith(QLatin1String("sqlite_")))
-                tables.append(schema.columnText(1));
+            if (schema.columnText(0) == QLatin1String("table") && !schema.columnText(1).startsWith(QLatin1String("sqlite_"))) {
+                const bool withoutRowid = schema.columnText(3).contains(QLatin1String("WITHOUT ROWID"));
+                tables.append({schema.columnText(1), withoutRowid ? QStringLiteral("1, 2") : QStringLiteral("rowid")});
+            }
         }
     }
-    for (const QString& table : tables) {
-        DatabaseStatement rows(connection, QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table));
+    for (const auto& [table, order] : tables) {
+        DatabaseStatement rows(connection, QStringLiteral("SELECT * FROM \"%1\" ORDER BY %2").arg(table, order));
         QList<QByteArray>& encoded = result[table];
         while (rows.step())
             encoded.append(encodeRow(rows));
@@ -620,6 +623,9 @@ private slots:
         QFETCH(QString, storedName);
         QFETCH(QStringList, tables);
 
+        // A database of the version before these scripts.
+        connection().execute(
+            QStringLiteral("UPDATE application_information SET version_code = 18, version_name = '1.08'"));
         const QString scripts = path(QStringLiteral("scripts/"));
         QVERIFY(QDir().mkpath(scripts));
         writeFile(scripts + QStringLiteral("upgrade-19.sql"),

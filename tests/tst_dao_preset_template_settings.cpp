@@ -286,6 +286,46 @@ private Q_SLOTS:
         QCOMPARE(sortedNames(PresetDAO::instance()->find(nullptr)), (QStringList{"Giza"}));
     }
 
+    // The schema keeps no foreign keys on the preset columns: the data
+    // access refuses, as the database would, to leave a record pointing at
+    // nothing.
+    void aPresetStillReferredToStays_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::newRow("a patient's city") << "patient" << "city_preset_id";
+        QTest::newRow("a complaint") << "complaint" << "complaint_preset_id";
+        QTest::newRow("a diagnosis") << "diagnosis" << "diagnosis_preset_id";
+        QTest::newRow("a prescription") << "prescription" << "medicine_preset_id";
+        QTest::newRow("a medical problem") << "medical_problem" << "medical_problem_preset_id";
+        QTest::newRow("a medication") << "medication" << "medication_preset_id";
+        QTest::newRow("an allergy") << "allergy" << "allergy_preset_id";
+    }
+
+    void aPresetStillReferredToStays()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        storePresets({{"City", "Cairo"}, {"City", "Giza"}});
+        PresetDAO::RecordList all = PresetDAO::instance()->find(nullptr);
+        std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return *a->name < *b->name; });
+        DatabaseStatement insert(m_container->connection(),
+                                 QStringLiteral("INSERT INTO %1 (%2) VALUES (?)").arg(table, column));
+        insert.bindInt64(1, *all.at(0)->presetId);
+        insert.execute();
+
+        try {
+            PresetDAO::instance()->remove(*all.at(0));
+            QFAIL("a preset still referred to was removed");
+        } catch (const DatabaseException& failure) {
+            QVERIFY(failure.isStillReferredTo());
+        }
+        QVERIFY_THROWS_EXCEPTION(DatabaseException, PresetDAO::instance()->remove(all));
+        QCOMPARE(sortedNames(PresetDAO::instance()->find(nullptr)), (QStringList{"Cairo", "Giza"}));
+        PresetDAO::instance()->remove(*all.at(1));
+        QCOMPARE(sortedNames(PresetDAO::instance()->find(nullptr)), (QStringList{"Cairo"}));
+    }
+
     // A null element is refused before anything is written or removed.
     void nullElementsAreRefused()
     {
@@ -515,7 +555,7 @@ private Q_SLOTS:
         std::shared_ptr<ApplicationInformation> information = dao->find(nullptr).value(0);
         QVERIFY(information);
         QCOMPARE(information->versionName, std::optional<QString>(QStringLiteral("1.08")));
-        QCOMPARE(information->versionCode, std::optional<int>(18));
+        QCOMPARE(information->versionCode, std::optional<int>(19));
 
         information->versionName = QStringLiteral("1.09");
         information->versionCode = 19;

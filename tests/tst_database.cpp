@@ -63,6 +63,13 @@ const QStringList allTables = {
     QStringLiteral("system_user"),     QStringLiteral("template"),                QStringLiteral("treatment"),
 };
 
+// The search indexes' tables, beside the records' tables.
+const QStringList searchIndexTables = {
+    QStringLiteral("patient_name_trigram"),   QStringLiteral("patient_name_trigram_count"),
+    QStringLiteral("patient_number_trigram"), QStringLiteral("patient_number_trigram_count"),
+    QStringLiteral("preset_name_trigram"),    QStringLiteral("preset_name_trigram_count"),
+};
+
 qint64 count(DatabaseConnection& connection, const QString& sql)
 {
     DatabaseStatement statement(connection, sql);
@@ -237,7 +244,9 @@ private Q_SLOTS:
             executable, databasePath(),
             QStringLiteral("PRAGMA key = '%1';\n").arg(QString::fromUtf8(testKey)) + listTables);
         QVERIFY2(withKey.errors.isEmpty(), qPrintable(withKey.errors));
-        QCOMPARE(withKey.lines, allTables);
+        QStringList everyTable = allTables + searchIndexTables;
+        everyTable.sort();
+        QCOMPARE(withKey.lines, everyTable);
     }
 
     void creationFailureLeavesNoFile()
@@ -305,7 +314,7 @@ private Q_SLOTS:
             DatabaseStatement version(database,
                                       QStringLiteral("SELECT version_code, version_name FROM application_information"));
             QVERIFY(version.step());
-            QCOMPARE(version.columnInt64(0), 18);
+            QCOMPARE(version.columnInt64(0), 19);
             QCOMPARE(version.columnText(1), QStringLiteral("1.08"));
             QVERIFY(!version.step());
         }

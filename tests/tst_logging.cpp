@@ -345,7 +345,7 @@ private Q_SLOTS:
         QCOMPARE(body.value("appName").toString(), QStringLiteral("Cliniveron Desktop"));
         QCOMPARE(body.value("appCode").toInteger(), qint64(9));
         QCOMPARE(body.value("versionName").toString(), QStringLiteral("1.08"));
-        QCOMPARE(body.value("versionCode").toInteger(), qint64(18));
+        QCOMPARE(body.value("versionCode").toInteger(), qint64(19));
         QCOMPARE(body.value("exceptionClassName").toString(), className);
         if (!errorMessage.isNull())
             QCOMPARE(body.value("errorMessage").toString(), errorMessage);

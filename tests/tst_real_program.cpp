@@ -75,7 +75,7 @@ private:
                                   xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(std::strlen(name)), name),
                                   nullptr),
             &std::free);
-        return reply ? reply->atom : XCB_ATOM_NONE;
+        return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
     }
 
     bool isViewable(xcb_window_t window)

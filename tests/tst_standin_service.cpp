@@ -133,7 +133,9 @@ QString databaseSnapshot(SpringConfiguration& container)
     QString snapshot;
     for (const QString& table : tables) {
         snapshot += table + QLatin1Char('\n');
-        DatabaseStatement rows(container.connection(), QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(table));
+        // By the first two columns: the key, or for the search indexes'
+        // lists (without rowid) the trigram and the key.
+        DatabaseStatement rows(container.connection(), QStringLiteral("SELECT * FROM %1 ORDER BY 1, 2").arg(table));
         while (rows.step()) {
             for (int column = 0; column < rows.columnCount(); ++column)
                 snapshot += (rows.isNull(column) ? QStringLiteral("NULL") : rows.columnText(column)) + QLatin1Char('|');

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QPointer>
 #include <QTest>
 
 class TestMainWindow : public QObject {
@@ -174,13 +175,18 @@ private Q_SLOTS:
         QCOMPARE(m_fixture.user().exitStatuses, QList<int>{0});
     }
 
-    void theMenuButtonOpensNothingWhileTheMenuDoesNotExist()
+    void theMenuButtonOpensTheMenuAndClosesItAgain()
     {
         MainWindow* window = MainWindow::reloadInstance();
         window->show();
         QTest::mouseClick(window->menuButton, Qt::LeftButton);
+        QVERIFY(window->menuButton->isChecked());
+        QPointer<QDialog> menu = window->menuDialog;
+        QVERIFY(!menu.isNull() && menu->isVisible());
+        QTest::mouseClick(window->menuButton, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!window->menuButton->isChecked());
-        QVERIFY(window->menuDialog.isNull());
+        QVERIFY(menu.isNull());
     }
 };
 

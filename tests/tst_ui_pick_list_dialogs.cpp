@@ -1,4 +1,4 @@
-#include "MainComputerStandIn.h"
+#include "StandInSession.h"
 #include "UiFixture.h"
 
 #include "bean/ApplicationState.h"
@@ -42,15 +42,6 @@
 
 namespace {
 
-enum class Road { MainComputer, Client };
-
-// The records a road stores, read where that road stores them: the
-// program's own database on the main computer, the stand-in's on a client.
-SpringConfiguration& storage(Road road, MainComputerStandIn& standIn)
-{
-    return road == Road::MainComputer ? *DataAccessObject::applicationContext() : standIn.container();
-}
-
 // Every preset and template of the database gone.
 void emptyPickLists(SpringConfiguration& container)
 {
@@ -67,17 +58,6 @@ QList<std::shared_ptr<Preset>> storedPresets(SpringConfiguration& container, Pre
     return DataAccessObject::instanceOf<PresetDAO>(container)->find(&search);
 }
 
-QStringList storedTemplateTexts(SpringConfiguration& container, TemplateType type)
-{
-    TemplateSearch search;
-    search.templateType = value(type);
-    QStringList texts;
-    for (const std::shared_ptr<Template>& entry : DataAccessObject::instanceOf<TemplateDAO>(container)->find(&search))
-        texts.append(entry->text.value_or(QString()));
-    // Keys are drawn at random, and the store's order follows them.
-    texts.sort();
-    return texts;
-}
 
 QStringList texts(const TemplateList& templates)
 {
@@ -85,14 +65,6 @@ QStringList texts(const TemplateList& templates)
     for (const std::shared_ptr<Template>& entry : templates)
         result.append(entry->text.value_or(QString()));
     return result;
-}
-
-QStringList listRows(const QListView* view)
-{
-    QStringList rows;
-    for (int row = 0; row < view->model()->rowCount(); ++row)
-        rows.append(view->model()->index(row, 0).data().toString());
-    return rows;
 }
 
 void clickRow(QListView* view, int row)
@@ -139,7 +111,6 @@ Owned<Dialog> openDialog(Arguments&&... arguments)
 
 } // namespace
 
-Q_DECLARE_METATYPE(Road)
 
 class PickListDialogsTest : public QObject {
     Q_OBJECT
@@ -191,36 +162,22 @@ private:
     RecordingUserInteraction& user() { return m_fixture.user(); }
 
     UiFixture m_fixture;
-    std::unique_ptr<MainComputerStandIn> m_standIn;
-    std::shared_ptr<WebServiceClient> m_client;
-    std::optional<QString> m_storedPassword;
+    StandInSession m_session;
 };
 
 void PickListDialogsTest::initTestCase()
 {
     QVERIFY(m_fixture.start());
-    MainComputerStandIn::Options options;
-    options.databasePath = m_fixture.folder() + QStringLiteral("standin-data");
-    options.databaseKey = QByteArrayLiteral("pick list stand-in key");
-    m_standIn = std::make_unique<MainComputerStandIn>(options);
-    QVERIFY(m_standIn->start() > 0);
-    m_client = Utilities::createWebServiceClient(m_standIn->baseAddress(), 10000);
-
-    Payload login;
-    login.username = QStringLiteral("admin");
-    login.password = QStringLiteral("admin");
-    const std::shared_ptr<SystemUser> administrator = m_client->login(login);
-    QVERIFY(administrator && administrator->password);
-    m_storedPassword = administrator->password;
+    QVERIFY(m_session.start(m_fixture.folder(), QByteArrayLiteral("pick list stand-in key")));
 }
 
 void PickListDialogsTest::init()
 {
     m_fixture.resetUser();
     ApplicationState::settings()->language = value(Language::ENGLISH);
-    ApplicationUtilities::serviceClient(m_client);
+    ApplicationUtilities::serviceClient(m_session.client);
     ApplicationState::username(QStringLiteral("admin"));
-    ApplicationState::password(m_storedPassword);
+    ApplicationState::password(m_session.storedPassword);
     for (PresetType type : Enums::values<PresetType>())
         PickListCaches::presets(type)->clear();
     for (TemplateType type : Enums::values<TemplateType>())
@@ -232,16 +189,16 @@ void PickListDialogsTest::cleanup()
     waitForBackgroundWork();
     UiFixture::useLanguage(Language::ENGLISH);
     ApplicationState::standaloneMode(true);
-    m_standIn->clearInjectedFailures();
+    m_session.standIn->clearInjectedFailures();
     // Every test starts from empty pick lists on both roads.
-    emptyPickLists(storage(Road::MainComputer, *m_standIn));
-    emptyPickLists(m_standIn->container());
+    emptyPickLists(storage(Road::MainComputer, *m_session.standIn));
+    emptyPickLists(m_session.standIn->container());
 }
 
 void PickListDialogsTest::cleanupTestCase()
 {
     ApplicationUtilities::serviceClient(nullptr);
-    m_standIn->stop();
+    m_session.standIn->stop();
     m_fixture.stop();
 }
 
@@ -264,7 +221,7 @@ std::shared_ptr<TemplateList> PickListDialogsTest::templatesInBothStores(Road ro
         } else {
             Payload payload = ApplicationUtilities::payLoadWithAuthenticationDetails();
             payload.template_ = std::make_shared<Template>(*entry);
-            m_client->addPreset(payload);
+            m_session.client->addPreset(payload);
         }
         cache->append(entry);
     }
@@ -273,7 +230,7 @@ std::shared_ptr<TemplateList> PickListDialogsTest::templatesInBothStores(Road ro
         Payload payload = ApplicationUtilities::payLoadWithAuthenticationDetails();
         payload.templateSearch = std::make_shared<TemplateSearch>();
         payload.templateSearch->templateType = value(type);
-        TemplateList stored = m_client->userTemplates(payload);
+        TemplateList stored = m_session.client->userTemplates(payload);
         std::sort(stored.begin(), stored.end(), [&](const auto& left, const auto& right) {
             return texts.indexOf(left->text.value_or(QString())) < texts.indexOf(right->text.value_or(QString()));
         });
@@ -287,9 +244,7 @@ std::shared_ptr<TemplateList> PickListDialogsTest::templatesInBothStores(Road ro
 
 void PickListDialogsTest::addPresetStoresTheTrimmedName_data()
 {
-    QTest::addColumn<Road>("road");
-    QTest::newRow("main computer") << Road::MainComputer;
-    QTest::newRow("client") << Road::Client;
+    addRoadRows();
 }
 
 void PickListDialogsTest::addPresetStoresTheTrimmedName()
@@ -314,7 +269,7 @@ void PickListDialogsTest::addPresetStoresTheTrimmedName()
     // The cache holds the very record the observer got, before it got it.
     QCOMPARE(cacheSizeWhenNotified, QList<qsizetype>{1});
     QCOMPARE(ApplicationState::complaints()->constLast().get(), notified.first().get());
-    const QList<std::shared_ptr<Preset>> stored = storedPresets(storage(road, *m_standIn), PresetType::COMPLAINT);
+    const QList<std::shared_ptr<Preset>> stored = storedPresets(storage(road, *m_session.standIn), PresetType::COMPLAINT);
     QCOMPARE(stored.size(), 1);
     QCOMPARE(stored.first()->presetId, notified.first()->presetId);
     QCOMPARE(stored.first()->name, notified.first()->name);
@@ -339,7 +294,7 @@ void PickListDialogsTest::addPresetRefusesAndStaysOpen()
     QFETCH(QString, typed);
     QFETCH(QString, message);
     useRoad(road);
-    SpringConfiguration& container = storage(road, *m_standIn);
+    SpringConfiguration& container = storage(road, *m_session.standIn);
     auto existing = std::make_shared<Preset>();
     existing->presetType = value(PresetType::COMPLAINT);
     existing->name = QStringLiteral("Cough");
@@ -402,8 +357,8 @@ void PickListDialogsTest::cancelStoresNothing()
     QCOMPARE(notified, 0);
     QVERIFY(ApplicationState::cities()->isEmpty());
     QVERIFY(ApplicationState::treatmentTemplates()->isEmpty());
-    QVERIFY(storedPresets(storage(Road::MainComputer, *m_standIn), PresetType::CITY).isEmpty());
-    QVERIFY(storedTemplateTexts(storage(Road::MainComputer, *m_standIn), TemplateType::TREATMENT).isEmpty());
+    QVERIFY(storedPresets(storage(Road::MainComputer, *m_session.standIn), PresetType::CITY).isEmpty());
+    QVERIFY(storedTemplateTexts(storage(Road::MainComputer, *m_session.standIn), TemplateType::TREATMENT).isEmpty());
 }
 
 void PickListDialogsTest::presetComboOffersANewPreset_data()
@@ -423,7 +378,7 @@ void PickListDialogsTest::presetComboOffersANewPreset()
     auto cairo = std::make_shared<Preset>();
     cairo->presetType = value(PresetType::CITY);
     cairo->name = QStringLiteral("Cairo");
-    DataAccessObject::instanceOf<PresetDAO>(storage(road, *m_standIn))->save(*cairo);
+    DataAccessObject::instanceOf<PresetDAO>(storage(road, *m_session.standIn))->save(*cairo);
     ApplicationState::cities()->append(cairo);
 
     QComboBox box;
@@ -487,7 +442,7 @@ void PickListDialogsTest::addTemplateStoresTheTrimmedText()
     QVERIFY(notified.first()->templateId != knownId);
     QCOMPARE(ApplicationState::treatmentTemplates()->size(), 2);
     QCOMPARE(ApplicationState::treatmentTemplates()->constLast().get(), notified.first().get());
-    QCOMPARE(storedTemplateTexts(storage(road, *m_standIn), TemplateType::TREATMENT),
+    QCOMPARE(storedTemplateTexts(storage(road, *m_session.standIn), TemplateType::TREATMENT),
              (QStringList{QStringLiteral("Rest at home"), QStringLiteral("Rest at home")}));
 }
 
@@ -516,7 +471,7 @@ void PickListDialogsTest::addTemplateRefusesABlankText()
     QVERIFY(dialog->isVisible());
     QCOMPARE(notified, 0);
     QVERIFY(ApplicationState::patientVisitTemplates()->isEmpty());
-    QVERIFY(storedTemplateTexts(storage(road, *m_standIn), TemplateType::PATIENT_VISIT).isEmpty());
+    QVERIFY(storedTemplateTexts(storage(road, *m_session.standIn), TemplateType::PATIENT_VISIT).isEmpty());
 }
 
 // ---- template editor --------------------------------------------------------------------
@@ -650,7 +605,7 @@ void PickListDialogsTest::chooserRemovalIsStoredAfterClosing()
     chooser.dialog.reset();
     waitForBackgroundWork();
     QVERIFY(user().messages.isEmpty());
-    QCOMPARE(storedTemplateTexts(storage(road, *m_standIn), TemplateType::TREATMENT),
+    QCOMPARE(storedTemplateTexts(storage(road, *m_session.standIn), TemplateType::TREATMENT),
              (QStringList{QStringLiteral("T1"), QStringLiteral("T3")}));
 }
 
@@ -664,7 +619,7 @@ void PickListDialogsTest::chooserStoresRemovalsOnEscape()
     QTest::keyClick(chooser.dialog.get(), Qt::Key_Escape);
     QVERIFY(!chooser->isVisible());
     waitForBackgroundWork();
-    QCOMPARE(storedTemplateTexts(storage(Road::MainComputer, *m_standIn), TemplateType::PATIENT_PROFILE), QStringList{QStringLiteral("T2")});
+    QCOMPARE(storedTemplateTexts(storage(Road::MainComputer, *m_session.standIn), TemplateType::PATIENT_PROFILE), QStringList{QStringLiteral("T2")});
 }
 
 void PickListDialogsTest::chooserBackgroundFailureIsOnlyLogged()
@@ -672,7 +627,7 @@ void PickListDialogsTest::chooserBackgroundFailureIsOnlyLogged()
     useRoad(Road::Client);
     const std::shared_ptr<TemplateList> cache =
         templatesInBothStores(Road::Client, TemplateType::TREATMENT, {QStringLiteral("T1"), QStringLiteral("T2")});
-    m_standIn->injectFailure(MainComputerStandIn::InjectedFailure::withStatus(500));
+    m_session.standIn->injectFailure(MainComputerStandIn::InjectedFailure::withStatus(500));
     auto chooser = openDialog<ChooseTemplateDialog>(cache, TemplateType::TREATMENT, ChooseTemplateDialog::Observer());
     clickRow(chooser->templatesListView, 0);
     QTest::mouseClick(chooser->removeTemplateButton, Qt::LeftButton);
@@ -683,7 +638,7 @@ void PickListDialogsTest::chooserBackgroundFailureIsOnlyLogged()
     QVERIFY(user().messages.isEmpty());
     // The cache keeps the removal until the next load; the main computer kept the template.
     QCOMPARE(texts(*cache), QStringList{QStringLiteral("T2")});
-    QCOMPARE(storedTemplateTexts(m_standIn->container(), TemplateType::TREATMENT),
+    QCOMPARE(storedTemplateTexts(m_session.standIn->container(), TemplateType::TREATMENT),
              (QStringList{QStringLiteral("T1"), QStringLiteral("T2")}));
 }
 
@@ -707,7 +662,7 @@ void PickListDialogsTest::chooserAddsATemplateAsTheLastRow()
     QVERIFY(answered);
     QCOMPARE(listRows(chooser->templatesListView), (QStringList{QStringLiteral("T1"), QStringLiteral("Twice a day")}));
     QCOMPARE(texts(*cache), (QStringList{QStringLiteral("T1"), QStringLiteral("Twice a day")}));
-    QCOMPARE(storedTemplateTexts(storage(Road::MainComputer, *m_standIn), TemplateType::PRESCRIPTION_INSTRUCTION).size(), 2);
+    QCOMPARE(storedTemplateTexts(storage(Road::MainComputer, *m_session.standIn), TemplateType::PRESCRIPTION_INSTRUCTION).size(), 2);
 }
 
 void PickListDialogsTest::chooserStandsBesideItsOpener_data()

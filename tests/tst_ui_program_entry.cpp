@@ -2,6 +2,8 @@
 #include "database/DatabaseConnection.h"
 #include "database/DatabaseCredentials.h"
 #include "database/DatabaseSchema.h"
+#include "database/DatabaseStatement.h"
+#include "database/SearchIndex.h"
 #include "database/model/Preset.h"
 #include "database/model/Settings.h"
 #include "enumeration/TextConstant.h"
@@ -189,6 +191,45 @@ private Q_SLOTS:
         QVERIFY(Main::mainWindow() != nullptr);
         QCOMPARE(ApplicationState::cities()->size(), 1);
         QCOMPARE(ApplicationState::cities()->first()->name, std::optional<QString>(QStringLiteral("Cairo")));
+    }
+
+    // A file of the version before the search indexes gains them at the
+    // start, with the patients it holds; a file newer than the program is
+    // refused.
+    void theStartUpgradesAnOlderDatabase()
+    {
+        setStartCounter(5);
+        const QString folder = newProgramFolder();
+        QVERIFY(Main::start(optionsFor(folder)));
+        delete Main::mainWindow();
+        ApplicationUtilities::shutdownDatabase();
+        for (const QString& table : {QStringLiteral("patient_name"), QStringLiteral("patient_number"),
+                                     QStringLiteral("preset_name")}) {
+            changeDatabase(folder, QStringLiteral("DROP TABLE %1_trigram").arg(table));
+            changeDatabase(folder, QStringLiteral("DROP TABLE %1_trigram_count").arg(table));
+        }
+        changeDatabase(folder, QStringLiteral("INSERT INTO patient (patient_id, name, gender) VALUES (5, 'Older Patient', 'Male')"));
+        changeDatabase(folder, QStringLiteral("UPDATE application_information SET version_code = 18, version_name = '1.08'"));
+
+        QVERIFY(Main::start(optionsFor(folder)));
+        {
+            DatabaseConnection connection(folder + QStringLiteral("data"), DatabaseCredentials::databaseKey());
+            DatabaseStatement version(connection, QStringLiteral("SELECT version_code FROM application_information"));
+            QVERIFY(version.step());
+            QCOMPARE(version.columnInt64(0), qint64(ApplicationState::versionCode()));
+            QVERIFY(SearchIndex::patientName().built(connection));
+            QVERIFY(SearchIndex::patientName().storedTrigrams(connection, 5).size() > 10);
+            DatabaseStatement entries(connection, QStringLiteral("SELECT count(*) FROM patient_name_trigram WHERE patient_id = 5"));
+            QVERIFY(entries.step());
+            QCOMPARE(entries.columnInt64(0), qint64(SearchIndex::patientName().storedTrigrams(connection, 5).size()));
+        }
+        delete Main::mainWindow();
+        ApplicationUtilities::shutdownDatabase();
+
+        changeDatabase(folder, QStringLiteral("UPDATE application_information SET version_code = %1")
+                                   .arg(ApplicationState::versionCode() + 1));
+        QVERIFY(!Main::start(optionsFor(folder)));
+        verifyFatalPath();
     }
 
     void automaticBackupIsScheduledWhenOn()

@@ -114,7 +114,8 @@ private Q_SLOTS:
         row("MainWindow", "menuButton", "QPushButton", "checked", false);
         row("MainWindow", "menuButton", "QPushButton", "maximumSize", QSize(25, 25));
         row("MainWindow", "menuButton", "QPushButton", "minimumSize", QSize(0, 0));
-        row("MainWindow", "stackedWidget", "QStackedWidget", "count", 2);
+        // The form's two empty pages come first; the patients page joins next and is shown.
+        row("MainWindow", "stackedWidget", "QStackedWidget", "currentIndex", 2);
         row("MainWindow", "page", "QWidget", "", QVariant());
         row("MainWindow", "page_2", "QWidget", "", QVariant());
         row("MainWindow", "statusbar", "QStatusBar", "", QVariant());

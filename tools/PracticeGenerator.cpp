@@ -3,6 +3,7 @@
 #include "database/DatabaseConnection.h"
 #include "database/DatabaseStatement.h"
 #include "database/DatabaseTransaction.h"
+#include "database/SearchIndex.h"
 #include "database/SpringConfiguration.h"
 
 #include <QDate>
@@ -189,6 +190,10 @@ public:
         say(QStringLiteral("Building %1 indexes").arg(indexes.size()));
         for (const QString& index : indexes)
             m_connection.execute(index);
+        for (const SearchIndex* index : SearchIndex::all()) {
+            say(QStringLiteral("Building the search index %1").arg(index->name()));
+            index->rebuild(m_connection);
+        }
         return m_counts;
     }
 

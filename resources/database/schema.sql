@@ -1,4 +1,4 @@
--- The schema of a new Cliniveron database, data layout of version 18 ("1.08"),
+-- The schema of a new Cliniveron database, data layout of version 19 (program "1.08"),
 -- with its seed rows. Run once, in one transaction, when the database file
 -- does not exist yet; the built-in administrator is added by the program in
 -- the same transaction, since its password form is made at that moment.
@@ -223,6 +223,42 @@ CREATE TABLE preset (
 -- Serves the pick lists (by type, in name order) and the name check within a type.
 CREATE INDEX preset_preset_type_name ON preset (preset_type, name);
 
+-- The indexes of the "contains" searches: for each record, every trigram
+-- (search_trigram(), SearchTrigrams.h) of the searched text, and for each
+-- trigram the number of records that hold it (the key -1 counts the records
+-- that hold any), from which a search picks its rarest trigrams. Kept by the
+-- data access in the transaction of every write of the record.
+-- Patient names, lower case (unicode_lower), as the name search compares.
+CREATE TABLE patient_name_trigram (
+    trigram INTEGER NOT NULL,
+    patient_id INTEGER NOT NULL,
+    PRIMARY KEY (trigram, patient_id)
+) WITHOUT ROWID;
+CREATE TABLE patient_name_trigram_count (
+    trigram INTEGER PRIMARY KEY,
+    records INTEGER NOT NULL
+);
+-- Telephone, mobile and identification numbers together, as stored.
+CREATE TABLE patient_number_trigram (
+    trigram INTEGER NOT NULL,
+    patient_id INTEGER NOT NULL,
+    PRIMARY KEY (trigram, patient_id)
+) WITHOUT ROWID;
+CREATE TABLE patient_number_trigram_count (
+    trigram INTEGER PRIMARY KEY,
+    records INTEGER NOT NULL
+);
+-- Preset names, lower case.
+CREATE TABLE preset_name_trigram (
+    trigram INTEGER NOT NULL,
+    preset_id INTEGER NOT NULL,
+    PRIMARY KEY (trigram, preset_id)
+) WITHOUT ROWID;
+CREATE TABLE preset_name_trigram_count (
+    trigram INTEGER PRIMARY KEY,
+    records INTEGER NOT NULL
+);
+
 CREATE TABLE settings (
     settings_id INTEGER PRIMARY KEY,
     language TEXT,
@@ -253,7 +289,12 @@ INSERT INTO settings (settings_id, language, automatic_backup, synchronization_e
 VALUES (1, 'English', 0, 0, 0, CAST(strftime('%s', 'now') AS INTEGER) * 1000);
 
 INSERT INTO application_information (application_information_id, version_name, version_code, last_update_date)
-VALUES (1, '1.08', 18, CAST(strftime('%s', 'now') AS INTEGER) * 1000);
+VALUES (1, '1.08', 19, CAST(strftime('%s', 'now') AS INTEGER) * 1000);
+
+-- The search indexes hold no record yet (the count of the key -1).
+INSERT INTO patient_name_trigram_count (trigram, records) VALUES (-1, 0);
+INSERT INTO patient_number_trigram_count (trigram, records) VALUES (-1, 0);
+INSERT INTO preset_name_trigram_count (trigram, records) VALUES (-1, 0);
 
 -- Privilege masks: the privilege with code n is the bit 2^n.
 -- Administrator: every privilege (codes 1 to 6 and 11 to 27).

@@ -170,7 +170,7 @@ QString ApplicationState::versionName()
 
 int ApplicationState::versionCode()
 {
-    return 18;
+    return 19;
 }
 
 const QDateTime& ApplicationState::nullDateTime()

@@ -13,3 +13,8 @@ bool DatabaseException::isKeyTaken() const
 {
     return m_resultCode == SQLITE_CONSTRAINT_PRIMARYKEY;
 }
+
+bool DatabaseException::isStillReferredTo() const
+{
+    return m_resultCode == SQLITE_CONSTRAINT_FOREIGNKEY;
+}

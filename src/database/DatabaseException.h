@@ -22,6 +22,8 @@ public:
     // Whether a row with the same key is already stored: an insert of a
     // record under a key that its sender chose and that is taken.
     bool isKeyTaken() const;
+    // Whether the row is still referred to, so that it may not be deleted.
+    bool isStillReferredTo() const;
     // The statement that failed, as prepared: placeholders, never values.
     const QString& sql() const { return m_sql; }
 

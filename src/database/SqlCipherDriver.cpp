@@ -2,6 +2,7 @@
 
 #include "database/DatabaseException.h"
 #include "database/LikePattern.h"
+#include "database/SearchTrigrams.h"
 #include "utility/Logging.h"
 
 #include <QRegularExpression>
@@ -199,9 +200,17 @@ sqlite3* SqlCipherDriver::open(const QString& path, const QByteArray& key, OpenM
         execute(handle, "PRAGMA case_sensitive_like = ON");
         // Sorts and temporary tables hold decrypted rows: keep them off the disk.
         execute(handle, "PRAGMA temp_store = MEMORY");
+        // 16 MB of pages instead of the engine's 2: the inner pages of the
+        // large tables and of the search indexes stay decrypted, so that a
+        // search that reads a few thousand rows by key (SearchIndex.h) does
+        // not decrypt each row's whole path from the root again.
+        execute(handle, "PRAGMA cache_size = -16384");
 
         resultCode = sqlite3_create_function_v2(handle, "unicode_lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                                 nullptr, &unicodeLower, nullptr, nullptr, nullptr);
+        if (resultCode != SQLITE_OK)
+            throw failure(handle, resultCode);
+        resultCode = SearchTrigrams::registerFunction(handle);
         if (resultCode != SQLITE_OK)
             throw failure(handle, resultCode);
 

@@ -2,6 +2,7 @@
 
 #include "bean/ApplicationState.h"
 #include "database/dao/DataAccessObject.h"
+#include "database/dao/DatabaseDAO.h"
 #include "database/DatabaseCredentials.h"
 #include "database/model/Settings.h"
 #include "database/SpringConfiguration.h"
@@ -51,6 +52,9 @@ std::shared_ptr<SpringConfiguration> startDataAccessContainer(const QString& pro
     container->initialize();
     ApplicationState::connectionURL(path);
     DataAccessObject::initializeSpringContainer(container);
+    // A file of an earlier version gains what this one adds (the search
+    // indexes), before anything reads it.
+    DatabaseDAO::instance()->upgrade(ApplicationState::versionCode(), ApplicationState::versionName());
     return container;
 }
 

@@ -26,7 +26,9 @@ struct StartupOptions {
 //  4. the container of the data-access layer is started over the database
 //     file "data" of the program folder: a missing file is created with its
 //     schema and seed rows, a file that does not open with the key is
-//     refused (and left as it is);
+//     refused (and left as it is); then its schema is brought up to the
+//     program's version (DatabaseDAO::upgrade(): a file newer than the
+//     program is refused with DatabaseVersionException);
 //  5. the presets, then the templates, then the settings are loaded into
 //     ApplicationState;
 //  6. the language switch of the settings' language (layout direction,

@@ -4,8 +4,11 @@
 #include "enumeration/Choice.h"
 #include "enumeration/Icon.h"
 #include "enumeration/TextConstant.h"
+#include "userinterface/MenuDialog.h"
 #include "userinterface/MyQDialog.h"
 #include "userinterface/ProgramStart.h"
+#include "userinterface/SearchPatientDialog.h"
+#include "userinterface/SettingsDialog.h"
 #include "userinterface/component/UtilitiesMessages.h"
 #include "operation/ApplicationUtilitiesStartup.h"
 #include "utility/Logging.h"
@@ -83,7 +86,7 @@ void MainWindow::initialize()
 // The pages join the stack as their windows come into being.
 MyQDialog* MainWindow::createPatientsPage()
 {
-    return nullptr;
+    return MyQDialog::create<SearchPatientDialog>();
 }
 
 MyQDialog* MainWindow::createPatientVisitsPage()
@@ -93,12 +96,12 @@ MyQDialog* MainWindow::createPatientVisitsPage()
 
 MyQDialog* MainWindow::createSettingsPage()
 {
-    return nullptr;
+    return MyQDialog::create<SettingsDialog>();
 }
 
-QDialog* MainWindow::createMenu(const QPoint&)
+QDialog* MainWindow::createMenu(const QPoint& corner)
 {
-    return nullptr;
+    return MyQDialog::create<MenuDialog>(menuButton, corner);
 }
 
 void MainWindow::addPage(QPointer<MyQDialog>& slot, MyQDialog* page)
@@ -110,11 +113,28 @@ void MainWindow::addPage(QPointer<MyQDialog>& slot, MyQDialog* page)
 
 void MainWindow::searchPatientActionTriggered()
 {
+    leaveSettingsPage();
     if (!searchPatientDialog)
         return;
     // The page's own user action shows its failures.
     QMetaObject::invokeMethod(searchPatientDialog, "searchButtonClicked", Qt::DirectConnection);
     stackedWidget->setCurrentWidget(searchPatientDialog);
+}
+
+void MainWindow::settingsActionTriggered()
+{
+    if (!settingsDialog)
+        return;
+    // The page shows its own failures while it fills.
+    settingsDialog->initialize();
+    stackedWidget->setCurrentWidget(settingsDialog);
+    settingsDialog->show();
+}
+
+void MainWindow::leaveSettingsPage()
+{
+    if (settingsDialog && stackedWidget->currentWidget() == settingsDialog)
+        QMetaObject::invokeMethod(settingsDialog, "leavePage", Qt::DirectConnection);
 }
 
 void MainWindow::menuButtonClicked()

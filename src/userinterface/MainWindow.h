@@ -37,6 +37,8 @@ public:
 
     // Runs the patients page's search and makes that page current.
     void searchPatientActionTriggered();
+    // Fills the settings page afresh and makes it current.
+    void settingsActionTriggered();
 
     // The pages, in the order of the stack after the form's two empty pages;
     // none while the page's window does not exist.
@@ -62,6 +64,8 @@ private:
     QDialog* createMenu(const QPoint& corner);
 
     void addPage(QPointer<MyQDialog>& slot, MyQDialog* page);
+    // Before another page is shown: the settings page, when current, saves.
+    void leaveSettingsPage();
     void menuButtonClicked();
     void offerFeedbackWhenDue();
 };

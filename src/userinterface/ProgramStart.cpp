@@ -8,11 +8,16 @@
 #include "userinterface/component/UserInteraction.h"
 #include "utility/Logging.h"
 
+#include "webservice/client/MulticastResponseService.h"
+#include "webservice/client/MulticastServer.h"
+
 #include <QApplication>
 #include <QPointer>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QThreadPool>
 
+#include <cstdlib>
 #include <exception>
 
 #include <time.h>
@@ -44,6 +49,37 @@ QWidget* createMainWindow()
     return MainWindow::reloadInstance();
 }
 
+void endDiscoveryAtExit()
+{
+    Discovery::endAll();
+}
+
+// The pool's threads end with the process only once their tasks return.
+void endDiscoveryWithTheProcess()
+{
+    static const bool registered = [] {
+        ApplicationUtilities::executorService();
+        return std::atexit(&endDiscoveryAtExit) == 0;
+    }();
+    Q_UNUSED(registered)
+}
+
+// A discovery piece on a thread of the shared pool until discovery ends.
+template <typename Piece>
+void runOnThePool()
+{
+    endDiscoveryWithTheProcess();
+    ApplicationUtilities::executorService().start([] {
+        try {
+            Piece().run();
+        } catch (...) {
+            Logging::error(*logger(), QString(), std::current_exception());
+        }
+    });
+}
+
+} // namespace
+
 // A plain box of its own, not one of the program's message boxes: the text
 // bundle and the settings may be what failed.
 void takeFatalPath(const std::exception_ptr& failure)
@@ -66,14 +102,34 @@ void takeFatalPath(const std::exception_ptr& failure)
     UserInteraction::current().exitProcess(1);
 }
 
-void applyWindowStyle()
+void prepareTimeZone()
+{
+    // Without TZ, glibc checks /etc/localtime again on every local-time
+    // conversion (a stat per date shown or read); naming the file keeps the
+    // same zone but lets the C library load it once. A TZ the user set wins.
+    if (!qEnvironmentVariableIsSet("TZ")) {
+        qputenv("TZ", QByteArrayLiteral(":/etc/localtime"));
+        tzset();
+    }
+}
+
+void prepareApplication()
 {
     const std::optional<QString> style = windowStyleFor(Utilities::operatingSystemName());
     if (style && QStyleFactory::keys().contains(*style, Qt::CaseInsensitive))
         QApplication::setStyle(*style);
+    QApplication::setWindowIcon(value(Icon::APPLICATION));
 }
 
-} // namespace
+void initializeMulticastResponseService()
+{
+    runOnThePool<MulticastResponseService>();
+}
+
+void initializeMulticastServer()
+{
+    runOnThePool<MulticastServer>();
+}
 
 Windows programWindows()
 {
@@ -136,21 +192,14 @@ bool start(const ApplicationUtilities::StartupOptions& options)
 
 int main(int argc, char* argv[])
 {
-    // Without TZ, glibc checks /etc/localtime again on every local-time
-    // conversion (a stat per date shown or read); naming the file keeps the
-    // same zone but lets the C library load it once. A TZ the user set wins.
-    if (!qEnvironmentVariableIsSet("TZ")) {
-        qputenv("TZ", QByteArrayLiteral(":/etc/localtime"));
-        tzset();
-    }
+    prepareTimeZone();
     // Only the program's name reaches the toolkit: the command line is not read.
     char fallbackName[] = "cliniveron";
     char* arguments[] = {argc > 0 && argv[0] != nullptr ? argv[0] : fallbackName, nullptr};
     int argumentCount = 1;
     QApplication application(argumentCount, arguments);
     try {
-        applyWindowStyle();
-        QApplication::setWindowIcon(value(Icon::APPLICATION));
+        prepareApplication();
     } catch (...) {
         takeFatalPath(std::current_exception());
         return 1;

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -46,6 +47,13 @@ QWidget* mainWindow();
 // none (the toolkit's default) elsewhere.
 std::optional<QString> windowStyleFor(const QString& operatingSystemName);
 
+// Names the local time zone's file for the C library once (unless TZ is
+// set), before the application object exists.
+void prepareTimeZone();
+// With the application object: the window style for the system and the
+// program's window icon.
+void prepareApplication();
+
 // Routes the browser of Utilities::browse() through the user-interaction
 // seam. Run by start(); the client entry runs it too.
 void connectDesktopToUserInteraction();
@@ -54,6 +62,19 @@ void connectDesktopToUserInteraction();
 // then the process ends with the status through the user-interaction seam
 // (which returns in tests).
 void endProgram(int status);
+
+// Hand discovery's client listener (MulticastResponseService) and its
+// answering side (MulticastServer) to the shared worker pool, where each
+// holds a thread until Discovery::endAll(), which the end of the process
+// calls so that the pool does not wait for them. No start-up of the
+// standalone entry calls either; the client entry starts the listener.
+void initializeMulticastResponseService();
+void initializeMulticastServer();
+
+// The fatal path of a failed start-up: logged with the failure, the plain
+// error box, the background work and the database stopped, the process
+// ended with status 1 through the user-interaction seam.
+void takeFatalPath(const std::exception_ptr& failure);
 
 // With the application object in place: initializeApplication, the language
 // choice when the start counter reads 1, then the main window, created,

@@ -88,6 +88,10 @@ public:
     quint16 listen(quint16 wantedPort)
     {
         http.set_payload_max_length(maximumRequestBytes);
+        // An answer is written in pieces: without this, each piece after the
+        // first waits for the client's delayed acknowledgement (tens of
+        // milliseconds a request over loopback).
+        http.set_tcp_nodelay(true);
         http.set_logger([](const httplib::Request& request, const httplib::Response& response) {
             // The method, the path and the status: never a body or a header.
             logger()->debug("{} {} {}", request.method, request.path, response.status);

@@ -3,6 +3,8 @@
 #include "database/DatabaseConnection.h"
 #include "database/DatabaseException.h"
 #include "database/DatabaseStatement.h"
+#include "database/DatabaseTransaction.h"
+#include "database/SearchIndex.h"
 #include "database/model/AbstractModel.h"
 #include "database/query/ColumnValue.h"
 #include "database/query/QueryExecution.h"
@@ -16,7 +18,9 @@
 
 #include <sqlite3.h>
 
+#include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -189,6 +193,7 @@ void DataAccessObject::insertRecord(AbstractModel& model, bool keyWasDrawn)
     const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                             .arg(descriptor.table, columns.join(QLatin1Char(',')), placeholders.join(QLatin1Char(',')));
     DatabaseStatement statement(connection(), sql);
+    SearchIndexUpkeep upkeep(connection(), descriptor.table, std::nullopt);
     for (int attempt = 1;; ++attempt) {
         statement.reset();
         for (qsizetype index = 0; index < fields.size(); ++index) {
@@ -198,6 +203,7 @@ void DataAccessObject::insertRecord(AbstractModel& model, bool keyWasDrawn)
         }
         try {
             statement.execute();
+            upkeep.written(model.id() ? *model.id() : connection().lastInsertRowId());
             return;
         } catch (const DatabaseException& failure) {
             if (!keyWasDrawn || failure.resultCode() != SQLITE_CONSTRAINT_PRIMARYKEY || attempt >= maximumKeyDraws)
@@ -226,7 +232,13 @@ void DataAccessObject::updateRecord(const AbstractModel& model)
                                                   .arg(descriptor.table, assignments.join(QStringLiteral(", ")),
                                                        key.column));
     Query::bindValues(statement, values);
+    const std::optional<qint64> recordKey = model.id();
+    std::optional<SearchIndexUpkeep> upkeep;
+    if (recordKey)
+        upkeep.emplace(connection(), descriptor.table, recordKey);
     statement.execute();
+    if (upkeep)
+        upkeep->written(*recordKey);
 }
 
 void DataAccessObject::deleteRecord(const AbstractModel& model)
@@ -235,7 +247,13 @@ void DataAccessObject::deleteRecord(const AbstractModel& model)
     DatabaseStatement statement(connection(), QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
                                                   .arg(descriptor.table, descriptor.keyField()->column));
     Query::bindValue(statement, 1, keyValue(model));
+    const std::optional<qint64> recordKey = model.id();
+    std::optional<SearchIndexUpkeep> upkeep;
+    if (recordKey)
+        upkeep.emplace(connection(), descriptor.table, recordKey);
     statement.execute();
+    if (upkeep)
+        upkeep->written(*recordKey);
 }
 
 void DataAccessObject::deleteRecords(const RecordDescriptor& descriptor, const QList<qint64>& ids)
@@ -243,6 +261,15 @@ void DataAccessObject::deleteRecords(const RecordDescriptor& descriptor, const Q
     storedDescriptor(descriptor);
     const QString prefix =
         QStringLiteral("DELETE FROM %1 WHERE %2 IN (").arg(descriptor.table, descriptor.keyField()->column);
+    // The index entries go with the rows, in one transaction.
+    std::optional<DatabaseTransaction> transaction;
+    std::vector<SearchIndexUpkeep> upkeeps;
+    if (!SearchIndex::ofTable(descriptor.table).isEmpty()) {
+        transaction.emplace(connection());
+        upkeeps.reserve(static_cast<std::size_t>(ids.size()));
+        for (const qint64 id : ids)
+            upkeeps.emplace_back(connection(), descriptor.table, id);
+    }
     for (const QList<qint64>& chunk : Query::chunked(ids, SqlCipherDriver::maximumBoundParameters)) {
         QStringList placeholders;
         placeholders.reserve(chunk.size());
@@ -253,6 +280,10 @@ void DataAccessObject::deleteRecords(const RecordDescriptor& descriptor, const Q
             statement.bindInt64(static_cast<int>(index) + 1, chunk.at(index));
         statement.execute();
     }
+    for (std::size_t index = 0; index < upkeeps.size(); ++index)
+        upkeeps[index].written(ids.at(static_cast<qsizetype>(index)));
+    if (transaction)
+        transaction->commit();
 }
 
 QList<qint64> DataAccessObject::recordIds(const RecordDescriptor& descriptor)

@@ -9,6 +9,7 @@
 #include "database/DatabaseSchema.h"
 #include "database/DatabaseStatement.h"
 #include "database/DatabaseTransaction.h"
+#include "database/SearchIndex.h"
 #include "database/ScriptRunner.h"
 #include "database/SpringConfiguration.h"
 #include "exception/IOException.h"
@@ -626,6 +627,11 @@ DatabaseDAO::DatabaseDAO(SpringConfiguration& configuration, QMap<int, QString> 
 
 DatabaseDAO::~DatabaseDAO() = default;
 
+QMap<int, QString> DatabaseDAO::programVersionScripts()
+{
+    return {{19, QStringLiteral("upgrade-19.sql")}};
+}
+
 std::shared_ptr<DatabaseDAO> DatabaseDAO::instance()
 {
     return instanceOf<DatabaseDAO>();
@@ -744,6 +750,9 @@ void DatabaseDAO::upgrade(int versionCode, const QString& versionName)
         DatabaseTransaction transaction(database);
         ScriptRunner runner(database, false, true);
         runner.runScript(reader);
+        // A script makes the tables of a new search index; its entries are
+        // the program's to build, with the script.
+        SearchIndex::buildMissing(database);
         storeVersion(entry.key(), std::nullopt);
         transaction.commit();
         logger()->info("The database was upgraded to version {} by {}", entry.key(), entry.value());

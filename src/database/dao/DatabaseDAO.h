@@ -59,10 +59,13 @@ class DatabaseDAO : public AbstractDAO<AbstractModel, AbstractSearch, Metamodel:
 public:
     // versionScripts: for each schema version code, the name of the script
     // that brings the schema to that version, read from scriptLocation
-    // followed by the name. The program carries none beyond its first
-    // schema (version 18), so its map is empty.
-    explicit DatabaseDAO(SpringConfiguration& configuration, QMap<int, QString> versionScripts = {},
+    // followed by the name; by default the program's own
+    // (programVersionScripts()).
+    explicit DatabaseDAO(SpringConfiguration& configuration, QMap<int, QString> versionScripts = programVersionScripts(),
                          QString scriptLocation = QStringLiteral(":/database/"));
+    // The scripts the program carries beyond its first schema (version 18):
+    // 19, the search indexes (SearchIndex.h).
+    static QMap<int, QString> programVersionScripts();
     ~DatabaseDAO() override;
 
     // The running container's DatabaseDAO (DataAccessObject::instanceOf).
@@ -101,7 +104,8 @@ public:
     // changed; otherwise every script of the map whose code is above the
     // stored one and not above versionCode runs, in ascending order, each in
     // a transaction of its own that also records its code as the stored
-    // version; finally the version row gets versionName and versionCode (also
+    // version and builds the search indexes whose tables the script made
+    // (SearchIndex::buildMissing()); finally the version row gets versionName and versionCode (also
     // when nothing ran). A script that is missing or fails ends the upgrade
     // with the scripts before it kept. The version table must hold exactly
     // one row with a code, else std::runtime_error.

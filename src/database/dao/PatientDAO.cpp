@@ -1,5 +1,6 @@
 #include "database/dao/PatientDAO.h"
 
+#include "database/SearchIndex.h"
 #include "database/dao/AllergyDAO.h"
 #include "database/dao/MedicalProblemDAO.h"
 #include "database/dao/MedicationDAO.h"
@@ -10,6 +11,12 @@
 namespace {
 
 const QString patientKeyField = QStringLiteral("patientId");
+// In the number search "%" and "_" are wildcards, and "\" or "!" may be
+// an escape character: each only separates the runs of characters that a
+// matching number holds, whichever way the condition reads the text.
+const QString numberSeparators = QStringLiteral("%_\\!");
+// The variable of the query type that find() makes.
+const QString rootVariable = QStringLiteral("patient");
 
 // The pattern of identificationCardOrTelephoneOrMobileContains: the text
 // between two "%", its own "%" and "_" left as wildcards, so that "12_4"
@@ -97,7 +104,7 @@ PatientDAO::RecordList PatientDAO::find(PatientSearch* search)
 {
     // The patients and their lists are read in one snapshot.
     DatabaseTransaction transaction(connection(), DatabaseTransaction::Mode::Deferred);
-    RecordList patients = AbstractDAO::find(search, Metamodel::QPatient(QStringLiteral("patient")));
+    RecordList patients = AbstractDAO::find(search, Metamodel::QPatient(rootVariable));
     if (search != nullptr)
         loadProfiles(patients, *search);
     transaction.commit();
@@ -129,18 +136,58 @@ void PatientDAO::addCriteria(PatientSearch& search, const Metamodel::QPatient& p
         const QString pattern = numberPattern(*search.identificationCardOrTelephoneOrMobileContains);
         query.where(path.telephone.like(pattern) || path.mobile.like(pattern) || path.identificationCard.like(pattern));
     }
-    // A "contains" condition can use no index, and the creation-date or name
-    // index would drive the plan: every patient fetched in index order to
-    // test it, many times slower than scanning and sorting the matches.
+
+    // The contains conditions above decide the result; the search indexes
+    // only narrow the patients they are tested on (SearchIndex.h). Only the
+    // patient query itself: a visit query that joins the patient keeps its
+    // own plan and order.
+    QList<std::pair<const SearchIndex*, QList<QList<quint32>>>> patterns;
+    const bool patientQuery = path.alias() == rootVariable;
+    if (patientQuery && !isBlank(search.nameContains)) {
+        patterns.append({&SearchIndex::patientName(),
+                         SearchIndex::runs(SearchIndex::lowered(connection(), *search.nameContains), QString())});
+    }
+    for (const std::optional<QString>* number : {&search.identificationCardContains, &search.telephoneOrMobileContains,
+                                                 &search.identificationCardOrTelephoneOrMobileContains}) {
+        if (patientQuery && *number)
+            patterns.append({&SearchIndex::patientNumbers(), SearchIndex::runs(**number, numberSeparators)});
+    }
+    bool narrowed = false;
+    for (const auto& [index, runs] : patterns) {
+        if (!index->built(connection()))
+            continue;
+        const SearchIndex::Candidates candidates = index->candidates(connection(), runs);
+        if (SearchIndex::narrows(candidates, search.limit)) {
+            query.where(path.patientId.inCandidates(SearchIndex::store(connection(), candidates.keys)));
+            narrowed = true;
+        }
+    }
+    // Narrowed, the candidates drive the plan and their matches are sorted.
+    // Otherwise a page of a contains search walks its ordering's index and
+    // stops at the page's end; without a limit the scan of every patient and
+    // a sort of the matches beat fetching each patient in index order.
     const bool containsSearch = search.identificationCardContains || !isBlank(search.nameContains)
         || search.telephoneOrMobileContains || search.identificationCardOrTelephoneOrMobileContains;
-    const auto ordering = [containsSearch](const Query::OrderSpecifier& order) {
-        return containsSearch ? order.withoutIndex() : order;
+    const bool sorted = narrowed || (containsSearch && !(patientQuery && search.limit));
+    const auto ordering = [sorted](const Query::OrderSpecifier& order) {
+        return sorted ? order.withoutIndex() : order;
     };
     if (search.orderByCreationDateDescending)
         query.orderBy(ordering(path.creationDate.desc()));
+    if (search.orderByCreationDateDescending && !search.orderByNameAscending)
+        query.orderBy(ordering(path.patientId.desc()));
+    addCreationOrderPosition(search, path, query);
     if (search.orderByNameAscending)
         query.orderBy(ordering(path.name.asc()));
+    // Ties come out of a walk of an index in key order, and so does a scan:
+    // ordered by the key last, every plan gives the same rows in the same
+    // order.
+    // (The creation order alone has its key, descending, already.)
+    const bool creationOrderAlone = search.orderByCreationDateDescending && !search.orderByNameAscending;
+    if (!patterns.isEmpty() && !creationOrderAlone) {
+        const Query::OrderSpecifier key = path.patientId.asc();
+        query.orderBy(search.orderByNameAscending ? ordering(key) : key);
+    }
 
     // The item data access adds the conditions of a profile search that
     // restricts something on a join of that list. The join only filters: a
@@ -163,6 +210,26 @@ void PatientDAO::addCriteria(PatientSearch& search, const Metamodel::QPatient& p
         allergyDAO()->addCriteria(*search.allergySearch, allergy, query);
         query.distinct();
     }
+}
+
+void PatientDAO::addCreationOrderPosition(const PatientSearch& search, const Metamodel::QPatient& path,
+                                          Query::SqlQuery& query)
+{
+    if (!search.afterPosition)
+        return;
+    const PatientSearch::CreationOrderPosition& position = *search.afterPosition;
+    // The bound on the date alone lets the creation-date index (which holds
+    // the key) start the walk at the place, so that every page costs the
+    // same however deep it lies.
+    if (position.creationDate) {
+        query.where(path.creationDate.loe(*position.creationDate));
+        if (position.patientId)
+            query.where(path.creationDate.lt(*position.creationDate) || path.patientId.lt(*position.patientId));
+        return;
+    }
+    query.where(path.creationDate.isNull());
+    if (position.patientId)
+        query.where(path.patientId.lt(*position.patientId));
 }
 
 void PatientDAO::loadProfiles(const RecordList& patients, const PatientSearch& search)

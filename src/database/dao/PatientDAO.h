@@ -40,7 +40,18 @@ public:
     //  identificationCardOrTelephoneOrMobileContains: the telephone, the
     //    mobile or the number matches "%" + text + "%", so that "%" and "_"
     //    in the text are wildcards;
-    //  orderByCreationDateDescending, then orderByNameAscending: orderings.
+    //  orderByCreationDateDescending, then orderByNameAscending: orderings;
+    //    the creation order alone breaks its ties by the key, descending,
+    //    and with a contains condition the key orders last (ties of the
+    //    above come in key order), so that every plan of the search gives
+    //    the same order;
+    //  afterPosition: the patients after that place of the creation order
+    //    (a date bound: those with a creation date never reach the ones
+    //    without; the caller moves on to that part itself).
+    // The contains conditions of the patient query itself (variable
+    // "patient") are tested only on the candidates of the search indexes
+    // when those are few (SearchIndex.h); a visit's patient alias is
+    // searched by the plain conditions.
     // A profile search that restricts something (Utilities::hasProperty)
     // joins its list (aliases "patientMedicalProblem", "patientMedication",
     // "patientProfileAllergy") with that item's criteria; a patient then
@@ -86,6 +97,8 @@ public:
     void validate(Patient& patient) override;
 
 private:
+    void addCreationOrderPosition(const PatientSearch& search, const Metamodel::QPatient& path,
+                                  Query::SqlQuery& query);
     // Raises code when search finds a patient other than the given one.
     void checkExistence(const Patient& patient, PatientSearch& search, ErrorCode code);
 

@@ -1,11 +1,20 @@
 #include "database/dao/PresetDAO.h"
 
+#include "database/DatabaseException.h"
+#include "database/DatabaseStatement.h"
+#include "database/DatabaseTransaction.h"
+#include "database/SearchIndex.h"
 #include "database/model/AbstractModel.h"
+
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <stdexcept>
 
 namespace {
+
+// The variable of the query type that find() makes.
+const QString rootVariable = QStringLiteral("preset");
 
 // Checked before the first write, so a bad list changes nothing.
 void refuseNullElements(const PresetDAO::RecordList& presets)
@@ -41,7 +50,11 @@ std::shared_ptr<PresetDAO> PresetDAO::instance()
 
 PresetDAO::RecordList PresetDAO::find(PresetSearch* search)
 {
-    return AbstractDAO::find(search, Metamodel::QPreset(QStringLiteral("preset")));
+    // The search index's candidates and the query read one snapshot.
+    DatabaseTransaction transaction(connection(), DatabaseTransaction::Mode::Deferred);
+    RecordList presets = AbstractDAO::find(search, Metamodel::QPreset(rootVariable));
+    transaction.commit();
+    return presets;
 }
 
 void PresetDAO::addCriteria(PresetSearch& search, const Metamodel::QPreset& path, Query::SqlQuery& query)
@@ -52,8 +65,21 @@ void PresetDAO::addCriteria(PresetSearch& search, const Metamodel::QPreset& path
         query.where(path.presetType.eq(*search.presetType));
     if (hasText(search.name))
         query.where(path.name.eq(*search.name));
-    if (hasText(search.nameContains))
+    if (hasText(search.nameContains)) {
         query.where(path.name.containsIgnoreCase(*search.nameContains));
+        // The condition decides; the index only narrows the presets it is
+        // tested on (SearchIndex.h). The order is the one the type's index
+        // gives a plain search, fixed so that every plan gives it.
+        const SearchIndex& index = SearchIndex::presetName();
+        if (path.alias() == rootVariable && index.built(connection())) {
+            const SearchIndex::Candidates candidates = index.candidates(
+                connection(), SearchIndex::runs(SearchIndex::lowered(connection(), *search.nameContains), QString()));
+            if (SearchIndex::narrows(candidates, search.limit))
+                query.where(path.presetId.inCandidates(SearchIndex::store(connection(), candidates.keys)));
+        }
+        query.orderBy(path.name.asc());
+        query.orderBy(path.presetId.asc());
+    }
 }
 
 void PresetDAO::save(const RecordList& presets)
@@ -79,6 +105,39 @@ void PresetDAO::remove(const RecordList& presets)
     for (const std::shared_ptr<Preset>& preset : presets)
         remove(*preset);
     transaction.commit();
+}
+
+void PresetDAO::remove(Preset& preset)
+{
+    DatabaseTransaction transaction(connection());
+    if (preset.presetId && isReferredTo(*preset.presetId))
+        throw DatabaseException(QStringLiteral("The preset is still referred to"), SQLITE_CONSTRAINT_FOREIGNKEY);
+    AbstractDAO::remove(preset);
+    transaction.commit();
+}
+
+bool PresetDAO::isReferredTo(qint64 presetId)
+{
+    // Every column that holds a preset's key; keys are unique over all types.
+    static const char* const references[][2] = {
+        {"patient", "city_preset_id"},
+        {"complaint", "complaint_preset_id"},
+        {"diagnosis", "diagnosis_preset_id"},
+        {"prescription", "medicine_preset_id"},
+        {"medical_problem", "medical_problem_preset_id"},
+        {"medication", "medication_preset_id"},
+        {"allergy", "allergy_preset_id"},
+    };
+    DatabaseTransaction transaction(connection(), DatabaseTransaction::Mode::Deferred);
+    for (const auto& [table, column] : references) {
+        DatabaseStatement statement(connection(), QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1")
+                                                      .arg(QLatin1String(table), QLatin1String(column)));
+        statement.bindInt64(1, presetId);
+        if (statement.step())
+            return true;
+    }
+    transaction.commit();
+    return false;
 }
 
 void PresetDAO::validate(Preset& preset)

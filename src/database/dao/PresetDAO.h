@@ -35,6 +35,15 @@ public:
     // Deletes each preset by its key, in order, in one transaction. A null
     // element: std::invalid_argument before any write.
     void remove(const RecordList& presets);
+    // Deletes the preset unless a record still refers to it (a patient's
+    // city, a visit item's or a profile item's preset): then the database's
+    // refusal, a DatabaseException with SQLITE_CONSTRAINT_FOREIGNKEY, and
+    // nothing is deleted. The schema keeps no foreign keys on these columns,
+    // so the check is made here; without it a removal would leave records
+    // pointing at nothing.
+    void remove(Preset& preset) override;
+    // Whether a record refers to the preset's key.
+    bool isReferredTo(qint64 presetId);
 
     // In this order, the first failure ends it:
     //  1. blank texts become none (in the caller's record);
@@ -50,7 +59,8 @@ protected:
     //  presetId: the key equals it; presetType: the type equals it;
     //  name: the name equals it exactly ("%", "_" and "!" are plain
     //  characters: the text may come from a request); nameContains: the name
-    //  holds it, letter case ignored, taken literally. Blank texts add nothing.
+    //  holds it, letter case ignored, taken literally; the presets found then
+    //  come in name order (ties by key). Blank texts add nothing.
     void addCriteria(PresetSearch& search, const Metamodel::QPreset& path, Query::SqlQuery& query) override;
 
 private:

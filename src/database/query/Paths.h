@@ -244,6 +244,13 @@ public:
     {
     }
 
+    // The key is one of a set of search candidates (SearchIndex.h).
+    Predicate inCandidates(qint64 set) const
+    {
+        return this->atom(this->sql() + QStringLiteral(" IN (SELECT record_id FROM temp.search_candidate WHERE search = ?)"),
+                          {QVariant(set)});
+    }
+
 private:
     explicit NumberPath(const Location& location)
         : ComparableExpression<T>(location.sql(), {location.parent})

@@ -5,6 +5,7 @@
 #include "database/search/MedicalProblemSearch.h"
 #include "database/search/MedicationSearch.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <memory>
@@ -30,6 +31,18 @@ struct PatientSearch : public AbstractSearch {
     std::shared_ptr<MedicalProblemSearch> medicalProblemSearch;
     std::shared_ptr<MedicationSearch> medicationSearch; // when present, the patients' medications come with them
     std::shared_ptr<AllergySearch> allergySearch; // when present, the patients' allergies come with them
+
+    // A place in the creation order (newest first, then the key descending):
+    // the patient's creation date (none: among the patients that have none,
+    // who come last) and key (none: ahead of every patient of that part).
+    struct CreationOrderPosition {
+        std::optional<QDateTime> creationDate;
+        std::optional<qint64> patientId;
+    };
+    // Keyset paging of the creation order on the main computer: only the
+    // patients after this place. Not part of the JSON form: the main
+    // computer's service knows no such criterion.
+    std::optional<CreationOrderPosition> afterPosition;
 
     static const RecordDescriptor& staticDescriptor();
     const RecordDescriptor& descriptor() const override { return staticDescriptor(); }

@@ -10,6 +10,8 @@ namespace ApplicationUtilities {
 
 namespace {
 
+std::atomic<quint16> currentServicePort{quint16(NumericConstant::SERVER_PORT)};
+
 // Read and replaced with one atomic exchange of the whole reference.
 std::shared_ptr<WebServiceClient> cachedClient;
 
@@ -23,6 +25,21 @@ std::shared_ptr<WebServiceClient> buildServiceClient()
 
 } // namespace
 
+quint16 servicePort()
+{
+    return currentServicePort.load();
+}
+
+void servicePort(quint16 port)
+{
+    currentServicePort.store(port);
+}
+
+QString serviceAddressFor(const QString& host)
+{
+    return QStringLiteral("http://%1:%2/").arg(host, QString::number(servicePort()));
+}
+
 QString assembleWebServiceURL()
 {
     QString host;
@@ -35,7 +52,7 @@ QString assembleWebServiceURL()
         else
             host = ClientPreferences::mainComputerAddress().value_or(QString());
     }
-    return QStringLiteral("http://%1:%2/").arg(host, QString::number(NumericConstant::SERVER_PORT));
+    return serviceAddressFor(host);
 }
 
 std::shared_ptr<WebServiceClient> serviceClient()

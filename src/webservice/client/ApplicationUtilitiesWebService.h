@@ -45,7 +45,15 @@ std::shared_ptr<Service> createWebServiceClient(const QString& baseAddress,
 // may run on any thread.
 namespace ApplicationUtilities {
 
-// "http://%s:%d/" with the port 10456 and, as host, "127.0.0.1" on the main
+// The port of the main computer's service: 10456 (NumericConstant::SERVER_PORT).
+// Tests that stand in for the main computer put the stand-in's port.
+quint16 servicePort();
+void servicePort(quint16 port);
+
+// "http://<host>:<servicePort()>/", the host used as it stands.
+QString serviceAddressFor(const QString& host);
+
+// serviceAddressFor() with, as host, "127.0.0.1" on the main
 // computer, else the mainComputerAddress of the Settings record held in
 // ApplicationState, used as it stands. A client without that address (no
 // record yet, before the first login) takes the one kept in its

@@ -1,0 +1,480 @@
+#include "database/SearchIndex.h"
+
+#include "database/DatabaseConnection.h"
+#include "database/DatabaseStatement.h"
+#include "database/DatabaseTransaction.h"
+#include "database/SearchTrigrams.h"
+
+#include <algorithm>
+#include <iterator>
+#include <limits>
+
+namespace {
+
+// The count row of the records that hold any indexed text.
+constexpr qint64 recordsKey = -1;
+
+// Work is counted in entries of a trigram list read in order. Reading a
+// record by its key to test its condition costs about this many, and so
+// does one look-up of an entry by trigram and key.
+constexpr qint64 fetchCost = 4;
+constexpr qint64 probeCost = 6;
+// A list longer than this is not read: the pattern is common, and walking
+// the search's ordering (or the plain scan) answers sooner.
+constexpr qint64 longestListRead = 300000;
+// Candidates this few are tested directly: another list would not pay.
+constexpr qsizetype fewCandidates = 32;
+constexpr int mostListsRead = 6;
+// The candidate sets kept on a connection: a query may carry several
+// contains conditions, each with its set.
+constexpr qint64 setsKept = 8;
+
+QList<qint64> sortedUnique(QList<qint64> keys)
+{
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return keys;
+}
+
+QList<qint64> intersection(const QList<qint64>& left, const QList<qint64>& right)
+{
+    QList<qint64> result;
+    result.reserve(std::min(left.size(), right.size()));
+    std::set_intersection(left.cbegin(), left.cend(), right.cbegin(), right.cend(), std::back_inserter(result));
+    return result;
+}
+
+QList<qint64> difference(const QList<qint64>& left, const QList<qint64>& right)
+{
+    QList<qint64> result;
+    std::set_difference(left.cbegin(), left.cend(), right.cbegin(), right.cend(), std::back_inserter(result));
+    return result;
+}
+
+QList<qint64> readKeys(DatabaseStatement& statement)
+{
+    QList<qint64> keys;
+    while (statement.step())
+        keys.append(statement.columnInt64(0));
+    return keys;
+}
+
+// One trigram of a pattern, or for a run shorter than three characters the
+// range of trigrams that begin with it.
+struct Gram {
+    qint64 first = 0;
+    qint64 last = 0;
+    qint64 records = 0;
+    bool exact() const { return first == last; }
+};
+
+} // namespace
+
+SearchIndex::SearchIndex(QString name, QString table, QString keyColumn, QStringList texts)
+    : m_name(std::move(name))
+    , m_table(std::move(table))
+    , m_keyColumn(std::move(keyColumn))
+    , m_texts(std::move(texts))
+{
+}
+
+const SearchIndex& SearchIndex::patientName()
+{
+    static const SearchIndex index(QStringLiteral("patient_name"), QStringLiteral("patient"),
+                                   QStringLiteral("patient_id"), {QStringLiteral("unicode_lower(record.name)")});
+    return index;
+}
+
+const SearchIndex& SearchIndex::patientNumbers()
+{
+    static const SearchIndex index(
+        QStringLiteral("patient_number"), QStringLiteral("patient"), QStringLiteral("patient_id"),
+        {QStringLiteral("record.telephone"), QStringLiteral("record.mobile"), QStringLiteral("record.identification_card")});
+    return index;
+}
+
+const SearchIndex& SearchIndex::presetName()
+{
+    static const SearchIndex index(QStringLiteral("preset_name"), QStringLiteral("preset"), QStringLiteral("preset_id"),
+                                   {QStringLiteral("unicode_lower(record.name)")});
+    return index;
+}
+
+const QList<const SearchIndex*>& SearchIndex::all()
+{
+    static const QList<const SearchIndex*> indexes{&patientName(), &patientNumbers(), &presetName()};
+    return indexes;
+}
+
+QList<const SearchIndex*> SearchIndex::ofTable(const QString& table)
+{
+    QList<const SearchIndex*> found;
+    for (const SearchIndex* index : all()) {
+        if (index->table() == table)
+            found.append(index);
+    }
+    return found;
+}
+
+bool SearchIndex::exists(DatabaseConnection& connection) const
+{
+    DatabaseStatement statement(connection,
+                                QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN (?, ?)"));
+    statement.bindText(1, postings());
+    statement.bindText(2, counts());
+    return statement.step() && statement.columnInt64(0) == 2;
+}
+
+QList<qint64> SearchIndex::storedTrigrams(DatabaseConnection& connection, qint64 key) const
+{
+    QStringList selects;
+    for (const QString& text : m_texts) {
+        selects.append(QStringLiteral("SELECT trigram.trigram FROM %1 AS record, search_trigram(%2) AS trigram "
+                                      "WHERE record.%3 = ?1")
+                           .arg(m_table, text, m_keyColumn));
+    }
+    DatabaseStatement statement(connection, selects.join(QStringLiteral(" UNION ")));
+    statement.bindInt64(1, key);
+    return sortedUnique(readKeys(statement));
+}
+
+void SearchIndex::replace(DatabaseConnection& connection, qint64 key, const QList<qint64>& before,
+                          const QList<qint64>& after) const
+{
+    const QList<qint64> removed = difference(before, after);
+    const QList<qint64> added = difference(after, before);
+    if (removed.isEmpty() && added.isEmpty())
+        return;
+
+    DatabaseStatement newCount(connection,
+                               QStringLiteral("INSERT OR IGNORE INTO %1 (trigram, records) VALUES (?, 0)").arg(counts()));
+    DatabaseStatement changeCount(connection,
+                                  QStringLiteral("UPDATE %1 SET records = records + ? WHERE trigram = ?").arg(counts()));
+    DatabaseStatement dropCount(connection,
+                                QStringLiteral("DELETE FROM %1 WHERE trigram = ? AND records <= 0").arg(counts()));
+    const auto count = [&](qint64 trigram, qint64 change) {
+        if (change > 0) {
+            newCount.reset();
+            newCount.bindInt64(1, trigram);
+            newCount.execute();
+        }
+        changeCount.reset();
+        changeCount.bindInt64(1, change);
+        changeCount.bindInt64(2, trigram);
+        changeCount.execute();
+        if (change < 0) {
+            dropCount.reset();
+            dropCount.bindInt64(1, trigram);
+            dropCount.execute();
+        }
+    };
+
+    // Each entry removed or added, and its trigram's count with it when the
+    // entry really was there or not.
+    const auto apply = [&](const QString& sql, const QList<qint64>& trigrams, qint64 change) {
+        if (trigrams.isEmpty())
+            return;
+        DatabaseStatement statement(connection, sql.arg(postings(), m_keyColumn));
+        for (const qint64 trigram : trigrams) {
+            statement.reset();
+            statement.bindInt64(1, trigram);
+            statement.bindInt64(2, key);
+            statement.execute();
+            if (connection.changes() > 0)
+                count(trigram, change);
+        }
+    };
+    DatabaseTransaction transaction(connection);
+    apply(QStringLiteral("DELETE FROM %1 WHERE trigram = ?1 AND %2 = ?2"), removed, -1);
+    apply(QStringLiteral("INSERT OR IGNORE INTO %1 (trigram, %2) VALUES (?1, ?2)"), added, 1);
+    if (before.isEmpty() != after.isEmpty())
+        count(recordsKey, after.isEmpty() ? -1 : 1);
+    transaction.commit();
+}
+
+bool SearchIndex::built(DatabaseConnection& connection) const
+{
+    if (!exists(connection))
+        return false;
+    DatabaseStatement statement(connection, QStringLiteral("SELECT 1 FROM %1 WHERE trigram = ?").arg(counts()));
+    statement.bindInt64(1, recordsKey);
+    return statement.step();
+}
+
+void SearchIndex::rebuild(DatabaseConnection& connection, qint64 recordsPerSort) const
+{
+    DatabaseTransaction transaction(connection);
+    connection.execute(QStringLiteral("DELETE FROM %1").arg(postings()));
+    connection.execute(QStringLiteral("DELETE FROM %1").arg(counts()));
+
+    // The records in runs of consecutive keys, each run's trigrams sorted
+    // and written in key order. Later runs hold larger keys, so their
+    // entries go to the end of each trigram's list: the list table is
+    // written front to back. One sort of every record at once would hold
+    // all pairs in memory (the temporary store is memory).
+    QList<qint64> bounds;
+    {
+        DatabaseStatement keys(connection, QStringLiteral("SELECT %1 FROM %2 ORDER BY %1").arg(m_keyColumn, m_table));
+        qint64 position = 0;
+        qint64 last = 0;
+        while (keys.step()) {
+            last = keys.columnInt64(0);
+            if (position++ % std::max<qint64>(recordsPerSort, 1) == 0)
+                bounds.append(last);
+        }
+        if (!bounds.isEmpty())
+            bounds.append(last);
+    }
+    QStringList anyText;
+    for (const QString& text : m_texts) {
+        DatabaseStatement insert(connection,
+                                 QStringLiteral("INSERT OR IGNORE INTO %1 (trigram, %2) SELECT trigram.trigram, "
+                                                "record.%2 FROM %3 AS record, search_trigram(%4) AS trigram "
+                                                "WHERE record.%2 >= ? AND record.%2 < ? "
+                                                "ORDER BY trigram.trigram, record.%2")
+                                     .arg(postings(), m_keyColumn, m_table, text));
+        DatabaseStatement insertLast(connection,
+                                     QStringLiteral("INSERT OR IGNORE INTO %1 (trigram, %2) SELECT trigram.trigram, "
+                                                    "record.%2 FROM %3 AS record, search_trigram(%4) AS trigram "
+                                                    "WHERE record.%2 = ?")
+                                         .arg(postings(), m_keyColumn, m_table, text));
+        for (qsizetype index = 0; index + 1 < bounds.size(); ++index) {
+            insert.reset();
+            insert.bindInt64(1, bounds.at(index));
+            insert.bindInt64(2, bounds.at(index + 1));
+            insert.execute();
+        }
+        if (!bounds.isEmpty()) {
+            insertLast.bindInt64(1, bounds.constLast());
+            insertLast.execute();
+        }
+        anyText.append(QStringLiteral("length(%1) > 0").arg(text));
+    }
+    connection.execute(QStringLiteral("INSERT INTO %1 (trigram, records) SELECT trigram, count(*) FROM %2 "
+                                      "GROUP BY trigram")
+                           .arg(counts(), postings()));
+    connection.execute(QStringLiteral("INSERT INTO %1 (trigram, records) SELECT %2, count(*) FROM %3 AS record "
+                                      "WHERE %4")
+                           .arg(counts())
+                           .arg(recordsKey)
+                           .arg(m_table, anyText.join(QStringLiteral(" OR "))));
+    transaction.commit();
+}
+
+void SearchIndex::buildMissing(DatabaseConnection& connection)
+{
+    for (const SearchIndex* index : all()) {
+        if (index->exists(connection) && !index->built(connection))
+            index->rebuild(connection);
+    }
+}
+
+SearchIndex::Candidates SearchIndex::candidates(DatabaseConnection& connection,
+                                                const QList<QList<quint32>>& runs) const
+{
+    Candidates result;
+    QList<Gram> grams;
+    for (const QList<quint32>& run : runs) {
+        if (run.isEmpty())
+            continue;
+        if (run.size() < 3) {
+            const SearchTrigrams::Range range = SearchTrigrams::prefixRange(run);
+            grams.append(Gram{range.first, range.last});
+            continue;
+        }
+        for (qsizetype index = 0; index + 2 < run.size(); ++index) {
+            const qint64 key = SearchTrigrams::key(run.at(index), run.at(index + 1), run.at(index + 2));
+            grams.append(Gram{key, key});
+        }
+    }
+    if (grams.isEmpty())
+        return result;
+
+    DatabaseStatement exactCount(connection, QStringLiteral("SELECT records FROM %1 WHERE trigram = ?").arg(counts()));
+    DatabaseStatement rangeCount(
+        connection,
+        QStringLiteral("SELECT coalesce(sum(records), 0) FROM %1 WHERE trigram BETWEEN ? AND ?").arg(counts()));
+    const auto countOf = [&](qint64 first, qint64 last) {
+        DatabaseStatement& statement = first == last ? exactCount : rangeCount;
+        statement.reset();
+        statement.bindInt64(1, first);
+        if (first != last)
+            statement.bindInt64(2, last);
+        return statement.step() ? statement.columnInt64(0) : qint64(0);
+    };
+    for (Gram& gram : grams)
+        gram.records = countOf(gram.first, gram.last);
+    result.records = countOf(recordsKey, recordsKey);
+    std::sort(grams.begin(), grams.end(), [](const Gram& left, const Gram& right) {
+        return left.records < right.records || (left.records == right.records && left.first < right.first);
+    });
+    grams.erase(std::unique(grams.begin(), grams.end(),
+                            [](const Gram& left, const Gram& right) {
+                                return left.first == right.first && left.last == right.last;
+                            }),
+                grams.end());
+    if (grams.constFirst().records > longestListRead)
+        return result;
+
+    DatabaseStatement exactList(
+        connection, QStringLiteral("SELECT %1 FROM %2 WHERE trigram = ?").arg(m_keyColumn, postings()));
+    DatabaseStatement rangeList(
+        connection, QStringLiteral("SELECT %1 FROM %2 WHERE trigram BETWEEN ? AND ?").arg(m_keyColumn, postings()));
+    DatabaseStatement probe(
+        connection, QStringLiteral("SELECT 1 FROM %1 WHERE trigram = ? AND %2 = ?").arg(postings(), m_keyColumn));
+    const auto listOf = [&](const Gram& gram) {
+        if (gram.exact()) {
+            exactList.reset();
+            exactList.bindInt64(1, gram.first);
+            return readKeys(exactList); // in key order already
+        }
+        rangeList.reset();
+        rangeList.bindInt64(1, gram.first);
+        rangeList.bindInt64(2, gram.last);
+        return sortedUnique(readKeys(rangeList));
+    };
+
+    QList<qint64> found = grams.constFirst().records > 0 ? listOf(grams.constFirst()) : QList<qint64>();
+    int listsRead = 1;
+    for (qsizetype index = 1; index < grams.size() && listsRead < mostListsRead; ++index) {
+        if (found.size() <= fewCandidates)
+            break;
+        const Gram& gram = grams.at(index);
+        const qint64 mergeWork = gram.records;
+        const qint64 probeWork = gram.exact() ? found.size() * probeCost : std::numeric_limits<qint64>::max();
+        // The further lists are only longer: once one does not pay, none does.
+        if (std::min(mergeWork, probeWork) > found.size() * fetchCost)
+            break;
+        if (mergeWork <= probeWork) {
+            found = intersection(found, listOf(gram));
+        } else {
+            QList<qint64> kept;
+            for (const qint64 key : found) {
+                probe.reset();
+                probe.bindInt64(1, gram.first);
+                probe.bindInt64(2, key);
+                if (probe.step())
+                    kept.append(key);
+            }
+            found = kept;
+        }
+        ++listsRead;
+    }
+
+    result.scan = false;
+    result.keys = found;
+    return result;
+}
+
+qint64 SearchIndex::store(DatabaseConnection& connection, const QList<qint64>& keys)
+{
+    connection.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS search_candidate (search INTEGER NOT NULL, "
+                                      "record_id INTEGER NOT NULL, PRIMARY KEY (search, record_id)) WITHOUT ROWID"));
+    qint64 set = 1;
+    {
+        DatabaseStatement last(connection, QStringLiteral("SELECT coalesce(max(search), 0) FROM temp.search_candidate"));
+        if (last.step())
+            set = last.columnInt64(0) + 1;
+    }
+    DatabaseStatement forget(connection, QStringLiteral("DELETE FROM temp.search_candidate WHERE search <= ?"));
+    forget.bindInt64(1, set - setsKept);
+    forget.execute();
+    // Ignoring a key already there lets a recorded search be replayed as it is.
+    DatabaseStatement insert(
+        connection, QStringLiteral("INSERT OR IGNORE INTO temp.search_candidate (search, record_id) VALUES (?, ?)"));
+    for (const qint64 key : keys) {
+        insert.reset();
+        insert.bindInt64(1, set);
+        insert.bindInt64(2, key);
+        insert.execute();
+    }
+    return set;
+}
+
+bool SearchIndex::narrows(const Candidates& candidates, const std::optional<int>& limit)
+{
+    if (candidates.scan)
+        return false;
+    const qint64 count = candidates.keys.size();
+    if (limit) {
+        if (count <= *limit)
+            return true;
+        // The rows a walk reads before its page is full, if the matches are
+        // spread evenly over the ordering; each is read by its key, as the
+        // candidates are.
+        const double walked = static_cast<double>(*limit) * static_cast<double>(candidates.records) / count;
+        return walked >= static_cast<double>(count);
+    }
+    return count * fetchCost <= candidates.records;
+}
+
+QList<QList<quint32>> SearchIndex::runs(const QString& text, const QString& wildcards)
+{
+    QList<QList<quint32>> result(1);
+    const QList<quint32> separators = SearchTrigrams::characters(wildcards.toUtf8());
+    for (const quint32 character : SearchTrigrams::characters(text.toUtf8())) {
+        if (separators.contains(character)) {
+            if (!result.constLast().isEmpty())
+                result.append(QList<quint32>());
+            continue;
+        }
+        result.last().append(character);
+    }
+    if (result.constLast().isEmpty())
+        result.removeLast();
+    return result;
+}
+
+QString SearchIndex::lowered(DatabaseConnection& connection, const QString& text)
+{
+    DatabaseStatement statement(connection, QStringLiteral("SELECT unicode_lower(?)"));
+    statement.bindText(1, text);
+    return statement.step() ? statement.columnText(0) : QString();
+}
+
+// ---- SearchIndexUpkeep -------------------------------------------------------------------
+
+struct SearchIndexUpkeep::State {
+    DatabaseConnection& connection;
+    DatabaseTransaction transaction;
+    QList<const SearchIndex*> indexes;
+    QList<QList<qint64>> before;
+
+    State(DatabaseConnection& database, QList<const SearchIndex*> present)
+        : connection(database)
+        , transaction(database)
+        , indexes(std::move(present))
+    {
+    }
+};
+
+SearchIndexUpkeep::SearchIndexUpkeep(DatabaseConnection& connection, const QString& table,
+                                     const std::optional<qint64>& key)
+{
+    QList<const SearchIndex*> present;
+    for (const SearchIndex* index : SearchIndex::ofTable(table)) {
+        if (index->built(connection))
+            present.append(index);
+    }
+    if (present.isEmpty())
+        return;
+    m_state = std::make_unique<State>(connection, present);
+    for (const SearchIndex* index : present)
+        m_state->before.append(key ? index->storedTrigrams(connection, *key) : QList<qint64>());
+}
+
+SearchIndexUpkeep::~SearchIndexUpkeep() = default;
+SearchIndexUpkeep::SearchIndexUpkeep(SearchIndexUpkeep&&) noexcept = default;
+
+void SearchIndexUpkeep::written(qint64 key)
+{
+    if (!m_state)
+        return;
+    for (qsizetype index = 0; index < m_state->indexes.size(); ++index) {
+        const SearchIndex& searchIndex = *m_state->indexes.at(index);
+        searchIndex.replace(m_state->connection, key, m_state->before.at(index),
+                            searchIndex.storedTrigrams(m_state->connection, key));
+    }
+    m_state->transaction.commit();
+    m_state.reset();
+}

@@ -1,0 +1,223 @@
+#include "database/SearchTrigrams.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <new>
+
+namespace {
+
+constexpr int characterBits = 21;
+constexpr quint32 characterMask = (1U << characterBits) - 1;
+
+// The engine's table for the first byte of a multi-byte sequence.
+quint32 leadingBits(unsigned char byte)
+{
+    static const unsigned char table[64] = {
+        0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0a, 0x0b, 0x0c, 0x0d, 0x0e, 0x0f,
+        0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1a, 0x1b, 0x1c, 0x1d, 0x1e, 0x1f,
+        0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0a, 0x0b, 0x0c, 0x0d, 0x0e, 0x0f,
+        0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x00, 0x01, 0x02, 0x03, 0x00, 0x01, 0x00, 0x00,
+    };
+    return table[byte - 0xc0];
+}
+
+// ---- search_trigram(text): an eponymous table-valued function ----------------------------
+
+enum Column { TrigramColumn = 0, TextColumn = 1 };
+
+struct TrigramTable {
+    sqlite3_vtab base;
+};
+
+struct TrigramCursor {
+    sqlite3_vtab_cursor base;
+    QList<qint64> keys;
+    qsizetype position = 0;
+};
+
+int connectTable(sqlite3* handle, void*, int, const char* const*, sqlite3_vtab** table, char**)
+{
+    const int resultCode = sqlite3_declare_vtab(handle, "CREATE TABLE x(trigram INTEGER, text HIDDEN)");
+    if (resultCode != SQLITE_OK)
+        return resultCode;
+    auto* made = static_cast<TrigramTable*>(sqlite3_malloc(sizeof(TrigramTable)));
+    if (made == nullptr)
+        return SQLITE_NOMEM;
+    *made = TrigramTable{};
+    *table = &made->base;
+    return SQLITE_OK;
+}
+
+int disconnectTable(sqlite3_vtab* table)
+{
+    sqlite3_free(table);
+    return SQLITE_OK;
+}
+
+// Usable only with its text given; without it the plan is priced out of
+// reach (this engine cannot refuse a plan) and the function gives no row.
+int bestIndex(sqlite3_vtab*, sqlite3_index_info* information)
+{
+    for (int index = 0; index < information->nConstraint; ++index) {
+        const auto& constraint = information->aConstraint[index];
+        if (constraint.iColumn == TextColumn && constraint.op == SQLITE_INDEX_CONSTRAINT_EQ && constraint.usable) {
+            information->aConstraintUsage[index].argvIndex = 1;
+            information->aConstraintUsage[index].omit = 1;
+            information->idxNum = 1;
+            information->estimatedCost = 20;
+            information->estimatedRows = 20;
+            return SQLITE_OK;
+        }
+    }
+    information->idxNum = 0;
+    information->estimatedCost = 1e300;
+    information->estimatedRows = 1;
+    return SQLITE_OK;
+}
+
+int openCursor(sqlite3_vtab*, sqlite3_vtab_cursor** cursor)
+{
+    auto* made = new (std::nothrow) TrigramCursor();
+    if (made == nullptr)
+        return SQLITE_NOMEM;
+    *cursor = &made->base;
+    return SQLITE_OK;
+}
+
+int closeCursor(sqlite3_vtab_cursor* cursor)
+{
+    delete reinterpret_cast<TrigramCursor*>(cursor);
+    return SQLITE_OK;
+}
+
+int filter(sqlite3_vtab_cursor* base, int idxNum, const char*, int argc, sqlite3_value** argv)
+{
+    auto* cursor = reinterpret_cast<TrigramCursor*>(base);
+    cursor->keys.clear();
+    cursor->position = 0;
+    if (idxNum != 1 || argc < 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return SQLITE_OK;
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
+    if (text == nullptr)
+        return SQLITE_NOMEM;
+    try {
+        cursor->keys = SearchTrigrams::ofStoredText(QByteArray(text, sqlite3_value_bytes(argv[0])));
+    } catch (const std::bad_alloc&) {
+        return SQLITE_NOMEM;
+    }
+    return SQLITE_OK;
+}
+
+int next(sqlite3_vtab_cursor* base)
+{
+    ++reinterpret_cast<TrigramCursor*>(base)->position;
+    return SQLITE_OK;
+}
+
+int atEnd(sqlite3_vtab_cursor* base)
+{
+    const auto* cursor = reinterpret_cast<TrigramCursor*>(base);
+    return cursor->position >= cursor->keys.size() ? 1 : 0;
+}
+
+int column(sqlite3_vtab_cursor* base, sqlite3_context* context, int index)
+{
+    const auto* cursor = reinterpret_cast<TrigramCursor*>(base);
+    if (index == TrigramColumn)
+        sqlite3_result_int64(context, cursor->keys.at(cursor->position));
+    else
+        sqlite3_result_null(context);
+    return SQLITE_OK;
+}
+
+int rowId(sqlite3_vtab_cursor* base, sqlite3_int64* row)
+{
+    *row = reinterpret_cast<TrigramCursor*>(base)->position;
+    return SQLITE_OK;
+}
+
+const sqlite3_module trigramModule = {
+    0,               // iVersion
+    nullptr,         // xCreate: eponymous only
+    &connectTable,   // xConnect
+    &bestIndex,      // xBestIndex
+    &disconnectTable,
+    &disconnectTable,
+    &openCursor,
+    &closeCursor,
+    &filter,
+    &next,
+    &atEnd,
+    &column,
+    &rowId,
+    nullptr, // xUpdate
+    nullptr, // xBegin
+    nullptr, // xSync
+    nullptr, // xCommit
+    nullptr, // xRollback
+    nullptr, // xFindFunction
+    nullptr, // xRename
+    nullptr, // xSavepoint
+    nullptr, // xRelease
+    nullptr, // xRollbackTo
+};
+
+} // namespace
+
+QList<quint32> SearchTrigrams::characters(const QByteArray& utf8)
+{
+    // sqlite3Utf8Read, which LIKE uses on both of its sides.
+    QList<quint32> result;
+    result.reserve(utf8.size());
+    const auto* byte = reinterpret_cast<const unsigned char*>(utf8.constData());
+    const auto* end = byte + utf8.size();
+    while (byte < end && *byte != 0) {
+        quint32 character = *byte++;
+        if (character >= 0xc0) {
+            character = leadingBits(static_cast<unsigned char>(character));
+            while (byte < end && (*byte & 0xc0) == 0x80)
+                character = (character << 6) + (0x3f & *byte++);
+            if (character < 0x80 || (character & 0xFFFFF800U) == 0xD800 || (character & 0xFFFFFFFEU) == 0xFFFE)
+                character = 0xFFFD;
+        }
+        result.append(character);
+    }
+    return result;
+}
+
+qint64 SearchTrigrams::key(quint32 first, quint32 second, quint32 third)
+{
+    return (static_cast<qint64>(first & characterMask) << (2 * characterBits))
+        | (static_cast<qint64>(second & characterMask) << characterBits) | static_cast<qint64>(third & characterMask);
+}
+
+SearchTrigrams::Range SearchTrigrams::prefixRange(const QList<quint32>& prefix)
+{
+    const quint32 first = prefix.value(0);
+    if (prefix.size() >= 2)
+        return {key(first, prefix.at(1), 0), key(first, prefix.at(1), characterMask)};
+    return {key(first, 0, 0), key(first, characterMask, characterMask)};
+}
+
+QList<qint64> SearchTrigrams::ofStoredText(const QByteArray& utf8)
+{
+    QList<quint32> text = characters(utf8);
+    if (text.isEmpty())
+        return {};
+    const qsizetype length = text.size();
+    text.append(0);
+    text.append(0);
+    QList<qint64> keys;
+    keys.reserve(length);
+    for (qsizetype index = 0; index < length; ++index)
+        keys.append(key(text.at(index), text.at(index + 1), text.at(index + 2)));
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return keys;
+}
+
+int SearchTrigrams::registerFunction(sqlite3* handle)
+{
+    return sqlite3_create_module_v2(handle, "search_trigram", &trigramModule, nullptr, nullptr);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+
+struct sqlite3;
+
+// The trigrams of a text, as the "contains" indexes (SearchIndex.h) store
+// them: every run of three characters, each character as the engine reads
+// UTF-8 for LIKE, packed into one positive 64-bit key (21 bits a character,
+// the first character highest). A stored text is followed by two padding
+// characters of code 0, so that each of its characters begins a trigram of
+// its own: the trigrams that begin with one or two given characters form one
+// range of keys (prefixRange()), which serves patterns shorter than three.
+//
+// The same reading serves both sides, the stored texts (through the SQL
+// function registered here) and the searched texts (characters()), so a
+// text that LIKE finds always holds every trigram of the pattern.
+//
+// Pure functions: safe on any thread.
+class SearchTrigrams {
+public:
+    SearchTrigrams() = delete;
+
+    // The characters of UTF-8 text as the engine's LIKE reads them (a
+    // malformed sequence reads as U+FFFD, as there), up to the first NUL.
+    static QList<quint32> characters(const QByteArray& utf8);
+
+    static qint64 key(quint32 first, quint32 second, quint32 third);
+    // The first and last key of the trigrams beginning with the given one
+    // or two characters.
+    struct Range {
+        qint64 first = 0;
+        qint64 last = 0;
+    };
+    static Range prefixRange(const QList<quint32>& prefix);
+
+    // The distinct keys of a stored text, padding included, in ascending
+    // order; none for an empty text.
+    static QList<qint64> ofStoredText(const QByteArray& utf8);
+
+    // Registers the table-valued function search_trigram(text) on the handle:
+    // one row (column trigram) for each key of ofStoredText(text); none for
+    // NULL. Returns the engine's result code.
+    static int registerFunction(sqlite3* handle);
+};

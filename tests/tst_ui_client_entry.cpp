@@ -1,0 +1,87 @@
+#include "UiFixture.h"
+
+#include "bean/Text.h"
+#include "enumeration/TextConstant.h"
+#include "userinterface/ClientStart.h"
+#include "userinterface/LoginDialog.h"
+#include "utility/Preferences.h"
+#include "webservice/client/ApplicationUtilitiesWebService.h"
+#include "webservice/client/ClientPreferences.h"
+
+#include <QApplication>
+#include <QTest>
+
+class TestClientEntry : public QObject {
+    Q_OBJECT
+
+private:
+    UiFixture m_fixture;
+    QStringList m_steps;
+
+    static void setStartCount(int count)
+    {
+        const std::unique_ptr<QSettings> preferences = Preferences::open();
+        preferences->setValue(TextConstant::NUMBER_OF_TIMES_PROGRAM_OPENED, count);
+        preferences->sync();
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_fixture.start());
+        Main::windows().chooseLanguage = [this] { m_steps << QStringLiteral("language choice"); };
+        Client::startListener() = [this] { m_steps << QStringLiteral("listener"); };
+    }
+    void init()
+    {
+        m_fixture.resetUser();
+        m_steps.clear();
+    }
+    void cleanup()
+    {
+        delete LoginDialog::instance();
+        ApplicationState::standaloneMode(true);
+        ClientPreferences::storeLanguage(std::nullopt);
+        ClientPreferences::storeMainComputerAddress(std::nullopt);
+        QVERIFY(m_fixture.restart());
+        UiFixture::useLanguage(Language::ENGLISH);
+    }
+    void cleanupTestCase() { m_fixture.stop(); }
+
+    void theClientStartsInItsOwnLanguageWithTheListenerAndTheLogin_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("startsBefore");
+        QTest::addColumn<QStringList>("steps");
+        QTest::newRow("first start, English") << QString() << 0
+                                              << QStringList{"language choice", "listener"};
+        QTest::newRow("later start, Arabic") << "Arabic" << 4 << QStringList{"listener"};
+    }
+    void theClientStartsInItsOwnLanguageWithTheListenerAndTheLogin()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, startsBefore);
+        QFETCH(QStringList, steps);
+        ClientPreferences::storeLanguage(language.isEmpty() ? std::nullopt : std::optional<QString>(language));
+        ClientPreferences::storeMainComputerAddress(QStringLiteral("192.0.2.7"));
+        setStartCount(startsBefore);
+
+        QVERIFY(Client::start());
+
+        QVERIFY(!ApplicationState::standaloneMode());
+        QCOMPARE(m_steps, steps);
+        LoginDialog* login = LoginDialog::instance();
+        QVERIFY(login->isVisible());
+        QVERIFY(!login->isModal());
+        const bool arabic = language == QStringLiteral("Arabic");
+        QCOMPARE(login->isRightToLeft(), arabic);
+        QCOMPARE(login->windowTitle() == QStringLiteral("Login"), !arabic);
+        QCOMPARE(login->windowTitle(), Text::login.value());
+        QCOMPARE(ApplicationState::settings()->language, std::optional<QString>(arabic ? language : QStringLiteral("English")));
+        QCOMPARE(ApplicationUtilities::assembleWebServiceURL(), QStringLiteral("http://192.0.2.7:10456/"));
+        QVERIFY(m_fixture.user().exitStatuses.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestClientEntry)
+#include "tst_ui_client_entry.moc"

@@ -1,0 +1,325 @@
+#include "UiFixture.h"
+
+#include "bean/Text.h"
+#include "database/dao/PatientDAO.h"
+#include "database/model/Patient.h"
+#include "database/search/PatientSearch.h"
+#include "operation/ApplicationUtilitiesLoading.h"
+#include "userinterface/MainWindow.h"
+#include "userinterface/MenuDialog.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+
+namespace {
+
+// The visible texts of each row of the menu, in row order.
+QList<QStringList> rowsOf(MenuDialog& menu)
+{
+    QList<QStringList> rows;
+    for (QToolBar* toolBar : menu.findChildren<QToolBar*>()) {
+        QStringList texts;
+        for (QAction* action : toolBar->actions())
+            texts << action->text();
+        rows << texts;
+    }
+    return rows;
+}
+
+QAction* command(MenuDialog& menu, const std::optional<QString>& text)
+{
+    for (QAction* action : menu.findChildren<QAction*>()) {
+        if (action->text() == text.value_or(QString()))
+            return action;
+    }
+    return nullptr;
+}
+
+qsizetype patientCount()
+{
+    PatientSearch search;
+    return PatientDAO::instance()->find(&search).size();
+}
+
+// Names are unique in a practice: each call adds another.
+void addPatient(const QString& name)
+{
+    static int added = 0;
+    Patient patient;
+    patient.name = QStringLiteral("%1 %2").arg(name).arg(++added);
+    patient.gender = QStringLiteral("Female");
+    patient.creationDate = QDateTime(QDate(2020, 1, 1), QTime(9, 0));
+    PatientDAO::instance()->save(patient);
+}
+
+} // namespace
+
+class TestMenu : public QObject {
+    Q_OBJECT
+
+private:
+    UiFixture m_fixture;
+    QTemporaryDir m_files;
+    QPushButton m_button;
+
+    QPointer<MenuDialog> openMenu()
+    {
+        m_button.setCheckable(true);
+        m_button.setChecked(true);
+        QPointer<MenuDialog> menu = MyQDialog::create<MenuDialog>(&m_button, QPoint(600, 40));
+        menu->show();
+        return menu;
+    }
+
+    void trigger(const std::optional<QString>& text)
+    {
+        QPointer<MenuDialog> menu = openMenu();
+        QAction* action = command(*menu, text);
+        QVERIFY2(action != nullptr, qPrintable(text.value_or(QString())));
+        action->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(menu.isNull());
+        QVERIFY(!m_button.isChecked());
+    }
+
+    QString backupPath(const QString& name) const { return m_files.filePath(name); }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_fixture.start());
+        MenuDialog::programFolder() = [this] { return m_fixture.folder(); };
+        MainWindow::feedbackDecision() = [] { return false; };
+    }
+    void init() { m_fixture.resetUser(); }
+    void cleanup()
+    {
+        UiFixture::useLanguage(Language::ENGLISH);
+        ApplicationState::standaloneMode(true);
+    }
+    void cleanupTestCase() { m_fixture.stop(); }
+
+    void theRowsFollowTheMode_data()
+    {
+        QTest::addColumn<bool>("standalone");
+        QTest::addColumn<QList<QStringList>>("rows");
+        QTest::newRow("main computer")
+            << true
+            << QList<QStringList>{{"Settings", "Backup", "Restore"}, {"About", "Exit"}, {}};
+        QTest::newRow("client")
+            << false
+            << QList<QStringList>{{"Settings", "Change Password", "About"}, {"Logout", "Exit"}, {}};
+    }
+    void theRowsFollowTheMode()
+    {
+        QFETCH(bool, standalone);
+        QFETCH(QList<QStringList>, rows);
+        ApplicationState::standaloneMode(standalone);
+        QPointer<MenuDialog> menu = openMenu();
+        QCOMPARE(rowsOf(*menu), rows);
+        QVERIFY(!menu->isModal());
+        QVERIFY(menu->windowFlags() & Qt::FramelessWindowHint);
+        delete menu.data();
+    }
+
+    void itOpensBelowTheAnchorOnTheSideOfTheLanguage_data()
+    {
+        QTest::addColumn<bool>("arabic");
+        QTest::newRow("English") << false;
+        QTest::newRow("Arabic") << true;
+    }
+    void itOpensBelowTheAnchorOnTheSideOfTheLanguage()
+    {
+        QFETCH(bool, arabic);
+        UiFixture::useLanguage(arabic ? Language::ARABIC : Language::ENGLISH);
+        m_button.resize(25, 25);
+        QPointer<MenuDialog> menu = MyQDialog::create<MenuDialog>(&m_button, QPoint(600, 40));
+        const int expectedX = arabic ? 600 - 25 : 600 - menu->width();
+        QCOMPARE(menu->pos(), QPoint(expectedX, 45));
+        if (arabic) {
+            QVERIFY(menu->isRightToLeft());
+            for (const QStringList& row : rowsOf(*menu))
+                QVERIFY(!row.contains(QStringLiteral("Exit")));
+        }
+        delete menu.data();
+    }
+
+    void aBackupMakesItsFileWithTheExtension()
+    {
+        m_fixture.user().answerFileDialog(backupPath(QStringLiteral("b1")));
+        trigger(Text::backup);
+        QVERIFY(QFile::exists(backupPath(QStringLiteral("b1.cvbackup"))));
+        QCOMPARE(m_fixture.user().fileDialogs.size(), 1);
+        const FileDialogRequest& asked = m_fixture.user().fileDialogs.first().request;
+        QCOMPARE(asked.nameFilter, QStringLiteral("Backup File (*.cvbackup)"));
+        QCOMPARE(asked.defaultSuffix, QStringLiteral("cvbackup"));
+        QCOMPARE(m_fixture.user().messages.size(), 1);
+        QCOMPARE(m_fixture.user().messages.first().text, QStringLiteral("The data have been backed up"));
+    }
+
+    void cancellingTheBackupWritesAndShowsNothing()
+    {
+        const QStringList before = QDir(m_files.path()).entryList(QDir::Files);
+        trigger(Text::backup);
+        QCOMPARE(QDir(m_files.path()).entryList(QDir::Files), before);
+        QVERIFY(m_fixture.user().messages.isEmpty());
+    }
+
+    void aRestoreBringsBackTheBackupAndLeavesNoSafetyCopy()
+    {
+        m_fixture.user().answerFileDialog(backupPath(QStringLiteral("point.cvbackup")));
+        trigger(Text::backup);
+        const qsizetype before = patientCount();
+        addPatient(QStringLiteral("Added After The Backup"));
+        QCOMPARE(patientCount(), before + 1);
+
+        m_fixture.resetUser();
+        m_fixture.user().answerMessage(0); // Yes to the warning
+        m_fixture.user().answerFileDialog(backupPath(QStringLiteral("point.cvbackup")));
+        trigger(Text::restore);
+
+        QCOMPARE(patientCount(), before);
+        QVERIFY(!QFile::exists(MenuDialog::safetyCopyPath()));
+        QCOMPARE(m_fixture.user().messages.size(), 2);
+        QCOMPARE(m_fixture.user().messages.at(0).icon, QMessageBox::Warning);
+        QCOMPARE(m_fixture.user().messages.at(0).defaultButton, 1); // No
+        QCOMPARE(m_fixture.user().messages.at(1).text, QStringLiteral("The data have been restored"));
+        QVERIFY(ApplicationState::settings());
+    }
+
+    void answeringNoOrCancellingTheChoiceChangesNothing_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("No to the warning") << false;
+        QTest::newRow("file dialog cancelled") << true;
+    }
+    void answeringNoOrCancellingTheChoiceChangesNothing()
+    {
+        QFETCH(bool, confirm);
+        m_fixture.user().answerFileDialog(backupPath(QStringLiteral("unchanged.cvbackup")));
+        trigger(Text::backup);
+        addPatient(QStringLiteral("Stays"));
+        const qsizetype before = patientCount();
+        m_fixture.resetUser();
+        m_fixture.user().answerMessage(confirm ? 0 : 1);
+        m_fixture.user().answerFileDialog(confirm ? std::nullopt : std::optional<QString>(backupPath("unchanged.cvbackup")));
+        trigger(Text::restore);
+        QCOMPARE(patientCount(), before);
+        QVERIFY(!QFile::exists(MenuDialog::safetyCopyPath()));
+        QCOMPARE(m_fixture.user().messages.size(), 1);
+        QCOMPARE(m_fixture.user().fileDialogs.size(), confirm ? 1 : 0);
+    }
+
+    void aRestoreWithoutASafetyCopyDoesNotStart()
+    {
+        m_fixture.user().answerFileDialog(backupPath(QStringLiteral("other.cvbackup")));
+        trigger(Text::backup);
+        addPatient(QStringLiteral("Must Survive"));
+        const qsizetype before = patientCount();
+        // A folder in the way: the safety copy cannot take its name.
+        QVERIFY(QDir().mkpath(MenuDialog::safetyCopyPath()));
+        QFile blocker(MenuDialog::safetyCopyPath() + QStringLiteral("/inside"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+
+        m_fixture.resetUser();
+        m_fixture.user().answerMessage(0);
+        m_fixture.user().answerFileDialog(backupPath(QStringLiteral("other.cvbackup")));
+        trigger(Text::restore);
+
+        QCOMPARE(patientCount(), before);
+        QCOMPARE(m_fixture.user().messages.size(), 2);
+        QCOMPARE(m_fixture.user().messages.at(1).text,
+                 QStringLiteral("An error occurred during the restoration process. Data restoration has failed."));
+        QVERIFY(QFile::exists(MenuDialog::safetyCopyPath() + QStringLiteral("/inside")));
+        QVERIFY(QDir(MenuDialog::safetyCopyPath()).removeRecursively());
+        QVERIFY(m_fixture.user().exitStatuses.isEmpty());
+    }
+
+    void aDamagedBackupIsRecoveredFromTheSafetyCopy()
+    {
+        addPatient(QStringLiteral("Kept Through A Failure"));
+        const qsizetype before = patientCount();
+        const QString damaged = backupPath(QStringLiteral("damaged.cvbackup"));
+        QFile file(damaged);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("not a backup");
+        file.close();
+
+        m_fixture.user().answerMessage(0);
+        m_fixture.user().answerFileDialog(damaged);
+        trigger(Text::restore);
+
+        QCOMPARE(patientCount(), before);
+        QVERIFY(!QFile::exists(MenuDialog::safetyCopyPath()));
+        QCOMPARE(m_fixture.user().messages.last().text,
+                 QStringLiteral("An error occurred during the restoration process. Data restoration has failed."));
+    }
+
+    void aRestoreFollowsTheRestoredLanguageWithoutANewBundle()
+    {
+        const QString englishTitle = Text::restore.value();
+        ApplicationState::settings()->language = QStringLiteral("Arabic");
+        ApplicationUtilities::saveSettings(*ApplicationState::settings());
+        m_fixture.user().answerFileDialog(backupPath(QStringLiteral("arabic.cvbackup")));
+        trigger(Text::backup);
+        ApplicationState::settings()->language = QStringLiteral("English");
+        ApplicationUtilities::saveSettings(*ApplicationState::settings());
+        QCOMPARE(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+
+        m_fixture.resetUser();
+        m_fixture.user().answerMessage(0);
+        m_fixture.user().answerFileDialog(backupPath(QStringLiteral("arabic.cvbackup")));
+        trigger(Text::restore);
+
+        QCOMPARE(ApplicationState::settings()->language, std::optional<QString>(QStringLiteral("Arabic")));
+        QCOMPARE(QGuiApplication::layoutDirection(), Qt::RightToLeft);
+        QCOMPARE(ApplicationState::dateFormat(), QStringLiteral("d-M-yyyy"));
+        QCOMPARE(Text::restore.value(), englishTitle); // the bundle stays until a restart
+    }
+
+    void exitAsksAndEndsOnlyOnYes_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<QList<int>>("statuses");
+        QTest::newRow("No") << 1 << QList<int>{};
+        QTest::newRow("Return keeps the default No") << int(RecordingUserInteraction::PressReturn) << QList<int>{};
+        QTest::newRow("Yes") << 0 << QList<int>{0};
+    }
+    void exitAsksAndEndsOnlyOnYes()
+    {
+        QFETCH(int, answer);
+        QFETCH(QList<int>, statuses);
+        m_fixture.user().answerMessage(answer);
+        trigger(Text::exit);
+        QCOMPARE(m_fixture.user().messages.size(), 1);
+        QCOMPARE(m_fixture.user().messages.first().text, QStringLiteral("Are you sure you want to exit?"));
+        QCOMPARE(m_fixture.user().exitStatuses, statuses);
+        if (!statuses.isEmpty())
+            QVERIFY(m_fixture.restart());
+    }
+
+    void aboutOpensANewWindowEachTime()
+    {
+        trigger(Text::about);
+        trigger(Text::about);
+        int abouts = 0;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->inherits("AboutDialog") && window->isVisible()) {
+                ++abouts;
+                window->close();
+            }
+        }
+        QCOMPARE(abouts, 2);
+    }
+};
+
+QTEST_MAIN(TestMenu)
+#include "tst_ui_menu.moc"

@@ -1,0 +1,828 @@
+#include "MainComputerStandIn.h"
+#include "UiFixture.h"
+
+#include "bean/ApplicationState.h"
+#include "bean/Text.h"
+#include "database/DatabaseCredentials.h"
+#include "database/dao/PatientDAO.h"
+#include "database/dao/PresetDAO.h"
+#include "bean/PickListCaches.h"
+#include "database/model/Preset.h"
+#include "database/model/Template.h"
+#include "enumeration/TemplateType.h"
+#include "database/model/SystemUser.h"
+#include "enumeration/Gender.h"
+#include "userinterface/AddPatientDialog.h"
+#include "userinterface/ChoosePatientDialog.h"
+#include "userinterface/EditPatientDialog.h"
+#include "userinterface/ProfileItemDialogs.h"
+#include "userinterface/SearchPatientDialog.h"
+#include "userinterface/ViewPatientsDialog.h"
+#include "userinterface/component/PatientsTableModel.h"
+#include "userinterface/component/WindowOpeners.h"
+#include "enumeration/ApplicationUtilities.h"
+#include "enumeration/TextConstant.h"
+#include "utility/Preferences.h"
+#include "webservice/client/ApplicationUtilitiesWebService.h"
+#include "webservice/client/WebServiceClient.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QPlainTextEdit>
+#include <QLineEdit>
+#include <QListView>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+Q_DECLARE_METATYPE(std::optional<TextKey>)
+
+namespace {
+
+enum class Road { MainComputer, Client };
+
+template <class W>
+W* child(QWidget* window, const char* name)
+{
+    W* found = window->findChild<W*>(QString::fromLatin1(name));
+    if (found == nullptr)
+        qFatal("no child %s", name);
+    return found;
+}
+
+void choose(QComboBox* box, const QString& text)
+{
+    const int index = box->findText(text);
+    if (index < 0)
+        qFatal("no entry %s", qPrintable(text));
+    box->setCurrentIndex(index);
+}
+
+// The patient dialog's fields: name, gender, e-mail, identification number,
+// mobile, telephone.
+void fill(QWidget* dialog, const QString& name, const QString& gender, const QString& email = QString(),
+          const QString& identificationCard = QString(), const QString& mobile = QString(),
+          const QString& telephone = QString())
+{
+    QTest::keyClicks(child<QLineEdit>(dialog, "nameLineEdit"), name);
+    if (!gender.isEmpty())
+        choose(child<QComboBox>(dialog, "genderComboBox"), gender);
+    QTest::keyClicks(child<QLineEdit>(dialog, "emailLineEdit"), email);
+    QTest::keyClicks(child<QLineEdit>(dialog, "identificationCardLineEdit"), identificationCard);
+    QTest::keyClicks(child<QLineEdit>(dialog, "mobileLineEdit"), mobile);
+    QTest::keyClicks(child<QLineEdit>(dialog, "telephoneLineEdit"), telephone);
+}
+
+// Runs the action once the next modal window is up (the item dialogs run
+// with exec), then closes nothing itself.
+void whenModal(const std::function<void(QWidget*)>& action)
+{
+    QTimer::singleShot(0, [action] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr)
+            qFatal("no modal window");
+        action(modal);
+    });
+}
+
+// A stored preset of the type, in the cache the dialogs offer.
+std::shared_ptr<Preset> cachedPreset(PresetType type, const std::shared_ptr<PresetList>& cache, const QString& name)
+{
+    for (const std::shared_ptr<Preset>& preset : *cache) {
+        if (preset->name == name)
+            return preset;
+    }
+    auto preset = std::make_shared<Preset>();
+    preset->name = name;
+    preset->presetType = value(type);
+    PresetDAO::instance()->save(*preset);
+    cache->append(preset);
+    return preset;
+}
+
+Patient patientNamed(const QString& name, Gender gender)
+{
+    Patient patient;
+    patient.name = name;
+    patient.gender = value(gender);
+    return patient;
+}
+
+std::shared_ptr<Preset> medicalProblemPreset()
+{
+    return cachedPreset(PresetType::MEDICAL_PROBLEM, ApplicationState::medicalProblems(), QStringLiteral("Asthma"));
+}
+
+// Types the name into the add-preset dialog and confirms.
+void addPresetThere(QWidget* dialog, const QString& name)
+{
+    QTest::keyClicks(child<QLineEdit>(dialog, "presetLineEdit"), name);
+    QTest::mouseClick(child<QPushButton>(dialog, "okButton"), Qt::LeftButton);
+}
+
+} // namespace
+
+class PatientWindowsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void searchRules_data();
+    void searchRules();
+    void lazyModelReachesEveryPatientInOrder();
+    void minimalPatientIsStoredAndCurrent_data();
+    void minimalPatientIsStoredAndCurrent();
+    void rejectionsKeepTheDialogOpen_data();
+    void rejectionsKeepTheDialogOpen();
+    void itemsAddedAndRemovedBeforeSaving();
+    void addNewCityIsSelectedAndStored();
+    void noteTemplatesAppendParagraphs();
+    void retryAfterRolledBackSaveStoresEverything();
+    void editWithRemovedAllergy_data();
+    void editWithRemovedAllergy();
+    void editOfMissingPatientShowsMessage();
+    void itemEditChangesOnlyOnSuccess();
+    void allergyChecks_data();
+    void allergyChecks();
+    void addItemDialogOffersNewPresetAndHidesEndDate();
+    void typedMedicationNamingNoEntryIsNoMedication();
+    void chooserHandsBackTheCurrentPatient_data();
+    void chooserHandsBackTheCurrentPatient();
+    void reportSavesPdfAndCancelledPrintPrintsNothing_data();
+    void reportSavesPdfAndCancelledPrintPrintsNothing();
+    void toolBarWaitsForACurrentRowAndHighlightShowsOnce();
+
+private:
+    void useRoad(Road road);
+    // Stores a patient on the road's computer.
+    void store(Road road, Patient patient);
+    qint64 count(Road road);
+    QList<std::shared_ptr<Patient>> all(Road road);
+    std::shared_ptr<Patient> stored(Road road, const QString& name);
+    AddPatientDialog* openAddDialog(SearchPatientDialog* page);
+
+    UiFixture fixture;
+    QTemporaryDir standInFolder;
+    std::unique_ptr<MainComputerStandIn> standIn;
+    std::shared_ptr<WebServiceClient> standaloneClient;
+    std::shared_ptr<WebServiceClient> client;
+    Payload clientLogin;
+};
+
+void PatientWindowsTest::initTestCase()
+{
+    QVERIFY(fixture.start());
+    standaloneClient = ApplicationUtilities::serviceClient();
+    MainComputerStandIn::Options options;
+    options.databasePath = standInFolder.filePath(QStringLiteral("standin-data"));
+    standIn = std::make_unique<MainComputerStandIn>(options);
+    QVERIFY(standIn->start() > 0);
+    client = Utilities::createWebServiceClient(standIn->baseAddress(), 7000);
+    Payload login;
+    login.username = DatabaseCredentials::administratorUsername();
+    login.password = DatabaseCredentials::administratorInitialPassword();
+    const std::shared_ptr<SystemUser> user = client->login(login);
+    QVERIFY(user);
+    clientLogin.username = user->username;
+    clientLogin.password = user->password;
+}
+
+void PatientWindowsTest::init()
+{
+    fixture.resetUser();
+    useRoad(Road::MainComputer);
+}
+
+void PatientWindowsTest::cleanup()
+{
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        windows.append(window);
+    for (const QPointer<QWidget>& window : windows) {
+        if (window && qobject_cast<QDialog*>(window.data()) != nullptr)
+            delete window.data();
+    }
+    WindowOpeners::current() = WindowOpeners::Openers();
+    useRoad(Road::MainComputer);
+}
+
+void PatientWindowsTest::cleanupTestCase()
+{
+    standIn->stop();
+    fixture.stop();
+}
+
+void PatientWindowsTest::useRoad(Road road)
+{
+    if (road == Road::MainComputer) {
+        ApplicationState::standaloneMode(true);
+        ApplicationUtilities::serviceClient(standaloneClient);
+        return;
+    }
+    ApplicationState::standaloneMode(false);
+    ApplicationUtilities::serviceClient(client);
+    ApplicationState::username(clientLogin.username);
+    ApplicationState::password(clientLogin.password);
+}
+
+void PatientWindowsTest::store(Road road, Patient patient)
+{
+    if (road == Road::MainComputer) {
+        PatientDAO::instance()->save(patient);
+        return;
+    }
+    Payload envelope = clientLogin;
+    envelope.patient = std::make_shared<Patient>(patient);
+    client->addPatient(envelope);
+}
+
+QList<std::shared_ptr<Patient>> PatientWindowsTest::all(Road road)
+{
+    PatientSearch search;
+    search.orderByCreationDateDescending = true;
+    search.medicalProblemSearch = std::make_shared<MedicalProblemSearch>();
+    search.medicationSearch = std::make_shared<MedicationSearch>();
+    search.allergySearch = std::make_shared<AllergySearch>();
+    if (road == Road::MainComputer)
+        return PatientDAO::instance()->find(&search);
+    Payload envelope = clientLogin;
+    envelope.patientSearch = std::make_shared<PatientSearch>(search);
+    return client->searchPatients(envelope);
+}
+
+qint64 PatientWindowsTest::count(Road road)
+{
+    return all(road).size();
+}
+
+std::shared_ptr<Patient> PatientWindowsTest::stored(Road road, const QString& name)
+{
+    for (const std::shared_ptr<Patient>& patient : all(road)) {
+        if (patient->name == name)
+            return patient;
+    }
+    return nullptr;
+}
+
+AddPatientDialog* PatientWindowsTest::openAddDialog(SearchPatientDialog* page)
+{
+    QTest::mouseClick(child<QPushButton>(page, "addPatientButton"), Qt::LeftButton);
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<AddPatientDialog*>(window); dialog && dialog->isVisible())
+            return dialog;
+    }
+    qFatal("no add-patient dialog");
+}
+
+void PatientWindowsTest::searchRules_data()
+{
+    QTest::addColumn<Road>("road");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("names");
+    for (const Road road : {Road::MainComputer, Road::Client}) {
+        const char* prefix = road == Road::MainComputer ? "main" : "client";
+        QTest::addRow("%s: lower-case name", prefix) << road << "search rule" << QStringList{"Search Rule Two", "Search Rule One"};
+        QTest::addRow("%s: digits of a telephone", prefix) << road << "0223344" << QStringList{"Search Rule One"};
+        QTest::addRow("%s: digits of an identification number", prefix) << road << "2999" << QStringList{"Search Rule Two"};
+        QTest::addRow("%s: a name with a digit searches numbers", prefix) << road << "Search Rule 1" << QStringList();
+        QTest::addRow("%s: Arabic-Indic digits search names", prefix) << road << "\u0661\u0662" << QStringList();
+    }
+}
+
+void PatientWindowsTest::searchRules()
+{
+    QFETCH(Road, road);
+    QFETCH(QString, text);
+    QFETCH(QStringList, names);
+    if (!stored(road, QStringLiteral("Search Rule One"))) {
+        Patient one = patientNamed(QStringLiteral("Search Rule One"), Gender::MALE);
+        one.telephone = QStringLiteral("0223344");
+        one.creationDate = QDateTime(QDate(2020, 1, 1), QTime(8, 0));
+        store(road, one);
+        Patient two = patientNamed(QStringLiteral("Search Rule Two"), Gender::FEMALE);
+        two.identificationCard = QStringLiteral("12999");
+        two.creationDate = QDateTime(QDate(2020, 1, 2), QTime(8, 0));
+        store(road, two);
+    }
+    useRoad(road);
+    std::unique_ptr<SearchPatientDialog> page(MyQDialog::create<SearchPatientDialog>());
+    child<QLineEdit>(page.get(), "searchLineEdit")->setText(text);
+    QTest::keyClick(child<QLineEdit>(page.get(), "searchLineEdit"), Qt::Key_Return);
+    QVERIFY(fixture.user().messages.isEmpty());
+    const QAbstractItemModel* model = child<QTableView>(page.get(), "patientsTableView")->model();
+    QStringList found;
+    for (int row = 0; row < model->rowCount(); ++row)
+        found.append(model->index(row, 0).data().toString());
+    QCOMPARE(found, names);
+
+    // The empty search lists every patient, newest first.
+    child<QLineEdit>(page.get(), "searchLineEdit")->clear();
+    page->searchButtonClicked();
+    QAbstractItemModel* everyone = child<QTableView>(page.get(), "patientsTableView")->model();
+    while (everyone->canFetchMore(QModelIndex()))
+        everyone->fetchMore(QModelIndex());
+    QCOMPARE(everyone->rowCount(), static_cast<int>(count(road)));
+}
+
+void PatientWindowsTest::lazyModelReachesEveryPatientInOrder()
+{
+    // A practice with ties on the creation date and patients without one.
+    const std::shared_ptr<PatientDAO> dao = PatientDAO::instance();
+    for (int index = 0; index < 230; ++index) {
+        Patient patient;
+        patient.name = QStringLiteral("Generated %1").arg(index);
+        patient.gender = value(index % 2 ? Gender::MALE : Gender::FEMALE);
+        patient.creationDate = QDateTime(QDate(2019, 1, 1), QTime(0, 0)).addSecs(60 * (index / 3));
+        dao->save(patient);
+        if (index % 17 == 0) {
+            patient.creationDate = std::nullopt;
+            dao->change(patient);
+        }
+    }
+    PatientSearch whole;
+    whole.orderByCreationDateDescending = true;
+    const QList<std::shared_ptr<Patient>> expected = dao->find(&whole);
+
+    for (const int pageSize : {1, 7, 50, 1000}) {
+        int reads = 0;
+        PatientsTableModel model(
+            PatientSearch(),
+            [&](PatientSearch& page) {
+                ++reads;
+                return dao->find(&page);
+            },
+            TableColumns{{QStringLiteral("name"), TextKey::name}}, pageSize);
+        QCOMPARE(model.size(), std::min(pageSize, static_cast<int>(expected.size())));
+        while (model.canFetchMore())
+            model.fetchMore();
+        QCOMPARE(model.size(), expected.size());
+        for (int row = 0; row < model.size(); ++row)
+            QCOMPARE(std::static_pointer_cast<Patient>(model.record(row))->patientId, expected.at(row)->patientId);
+        // Every read but the last two (the end of the dated part and of the
+        // undated one) is a full page.
+        QVERIFY2(reads <= static_cast<int>(expected.size()) / pageSize + 3, qPrintable(QString::number(reads)));
+    }
+}
+
+void PatientWindowsTest::minimalPatientIsStoredAndCurrent_data()
+{
+    QTest::addColumn<Road>("road");
+    QTest::newRow("main computer") << Road::MainComputer;
+    QTest::newRow("client") << Road::Client;
+}
+
+void PatientWindowsTest::minimalPatientIsStoredAndCurrent()
+{
+    QFETCH(Road, road);
+    useRoad(road);
+    std::unique_ptr<SearchPatientDialog> page(MyQDialog::create<SearchPatientDialog>());
+    AddPatientDialog* dialog = openAddDialog(page.get());
+    const QString name = road == Road::MainComputer ? QStringLiteral("Ali") : QStringLiteral("Ali Client");
+    fill(dialog, QStringLiteral("  ") + name + QStringLiteral("  "), Text::male.value());
+    QTest::mouseClick(child<QPushButton>(dialog, "okButton"), Qt::LeftButton);
+
+    QCOMPARE(fixture.user().messages.size(), 1);
+    QCOMPARE(fixture.user().messages.first().text, ApplicationUtilities::text(TextKey::patientAdded));
+    QVERIFY(!dialog->isVisible());
+    const std::shared_ptr<Patient> patient = stored(road, name);
+    QVERIFY(patient);
+    QCOMPARE(patient->gender, value(Gender::MALE));
+    QTableView* table = child<QTableView>(page.get(), "patientsTableView");
+    QCOMPARE(table->currentIndex().row(), 0);
+    QCOMPARE(table->model()->index(0, 0).data().toString(), name);
+    QVERIFY(child<QWidget>(page.get(), "optionsToolBar")->isEnabled());
+}
+
+void PatientWindowsTest::rejectionsKeepTheDialogOpen_data()
+{
+    QTest::addColumn<Road>("road");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("gender");
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<QString>("identificationCard");
+    QTest::addColumn<QString>("mobile");
+    QTest::addColumn<TextKey>("message");
+    for (const Road road : {Road::MainComputer, Road::Client}) {
+        const char* prefix = road == Road::MainComputer ? "main" : "client";
+        if (road == Road::MainComputer)
+            QTest::addRow("%s: no name", prefix) << road << "   " << true << "" << "" << "" << TextKey::nameRequired;
+        QTest::addRow("%s: no gender", prefix) << road << "New One" << false << "" << "" << "" << TextKey::genderRequired;
+        QTest::addRow("%s: bad e-mail", prefix) << road << "New One" << true << "no-at-sign" << "" << ""
+                                                << TextKey::emailNotValid;
+        QTest::addRow("%s: duplicate name", prefix) << road << "Taken Name" << true << "" << "" << ""
+                                                    << TextKey::nameAlreadyExist;
+        QTest::addRow("%s: duplicate identification number", prefix)
+            << road << "New One" << true << "" << "777000" << "" << TextKey::identificationCardAlreadyExist;
+        QTest::addRow("%s: mobile is another's telephone", prefix)
+            << road << "New One" << true << "" << "" << "0666000" << TextKey::mobilePhoneNumberAlreadyExist;
+    }
+}
+
+void PatientWindowsTest::rejectionsKeepTheDialogOpen()
+{
+    QFETCH(Road, road);
+    QFETCH(QString, name);
+    QFETCH(bool, gender);
+    QFETCH(QString, email);
+    QFETCH(QString, identificationCard);
+    QFETCH(QString, mobile);
+    QFETCH(TextKey, message);
+    if (!stored(road, QStringLiteral("Taken Name"))) {
+        Patient taken = patientNamed(QStringLiteral("Taken Name"), Gender::FEMALE);
+        taken.identificationCard = QStringLiteral("777000");
+        taken.telephone = QStringLiteral("0666000");
+        store(road, taken);
+    }
+    const qint64 before = count(road);
+    useRoad(road);
+    std::unique_ptr<AddPatientDialog> dialog(MyQDialog::create<AddPatientDialog>());
+    dialog->show();
+    fill(dialog.get(), name, gender ? Text::female.value() : QString(), email, identificationCard, mobile);
+    QTest::mouseClick(child<QPushButton>(dialog.get(), "okButton"), Qt::LeftButton);
+    QCOMPARE(fixture.user().messages.size(), 1);
+    QCOMPARE(fixture.user().messages.first().text, ApplicationUtilities::text(message));
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(child<QLineEdit>(dialog.get(), "nameLineEdit")->text(), name);
+    QCOMPARE(count(road), before);
+}
+
+void PatientWindowsTest::itemsAddedAndRemovedBeforeSaving()
+{
+    std::unique_ptr<AddPatientDialog> dialog(MyQDialog::create<AddPatientDialog>());
+    dialog->show();
+    fill(dialog.get(), QStringLiteral("With Items"), Text::male.value());
+    const std::shared_ptr<Preset> problem = medicalProblemPreset();
+    QVERIFY(problem);
+    for (int added = 0; added < 2; ++added) {
+        whenModal([&](QWidget* modal) {
+            choose(child<QComboBox>(modal, "medicalProblemComboBox"), *problem->name);
+            QTest::mouseClick(child<QPushButton>(modal, "okButton"), Qt::LeftButton);
+        });
+        QTest::mouseClick(child<QPushButton>(dialog.get(), "addMedicalProblemButton"), Qt::LeftButton);
+    }
+    // A cancelled add changes nothing.
+    whenModal([](QWidget* modal) { QTest::mouseClick(child<QPushButton>(modal, "cancelButton"), Qt::LeftButton); });
+    QTest::mouseClick(child<QPushButton>(dialog.get(), "addMedicalProblemButton"), Qt::LeftButton);
+    QTableView* table = child<QTableView>(dialog.get(), "medicalProblemsTableView");
+    QCOMPARE(table->model()->rowCount(), 2);
+    QVERIFY(!child<QPushButton>(dialog.get(), "removeMedicalProblemButton")->isEnabled());
+    table->setCurrentIndex(table->model()->index(1, 0));
+    QTest::mouseClick(child<QPushButton>(dialog.get(), "removeMedicalProblemButton"), Qt::LeftButton);
+    QCOMPARE(table->model()->rowCount(), 1);
+    QTest::mouseClick(child<QPushButton>(dialog.get(), "okButton"), Qt::LeftButton);
+
+    const std::shared_ptr<Patient> patient = stored(Road::MainComputer, QStringLiteral("With Items"));
+    QVERIFY(patient);
+    QCOMPARE(patient->medicalProblems->size(), 1);
+    QCOMPARE(patient->medicalProblems->first()->medicalProblemPresetId, problem->presetId);
+    QCOMPARE(patient->medicalProblems->first()->patientId, patient->patientId);
+    QVERIFY(!patient->medicalProblems->first()->endDate);
+}
+
+void PatientWindowsTest::addNewCityIsSelectedAndStored()
+{
+    std::unique_ptr<AddPatientDialog> dialog(MyQDialog::create<AddPatientDialog>());
+    dialog->show();
+    fill(dialog.get(), QStringLiteral("City Dweller"), Text::female.value());
+    QComboBox* cities = child<QComboBox>(dialog.get(), "cityComboBox");
+    whenModal([](QWidget* modal) { addPresetThere(modal, QStringLiteral("New Town")); });
+    cities->setCurrentIndex(cities->count() - 1);
+    QCOMPARE(cities->currentText(), QStringLiteral("New Town"));
+    QVERIFY(ApplicationUtilities::isAddNewEntry(cities, cities->count() - 1));
+    QTest::mouseClick(child<QPushButton>(dialog.get(), "okButton"), Qt::LeftButton);
+    const std::shared_ptr<Patient> patient = stored(Road::MainComputer, QStringLiteral("City Dweller"));
+    QVERIFY(patient);
+    QVERIFY(patient->cityPresetId);
+    QCOMPARE(patient->cityPresetId, ApplicationState::cities()->last()->presetId);
+    QCOMPARE(patient->cityDisplayName(), QStringLiteral("New Town"));
+}
+
+void PatientWindowsTest::noteTemplatesAppendParagraphs()
+{
+    auto greeting = std::make_shared<Template>();
+    greeting->templateType = value(TemplateType::PATIENT_PROFILE);
+    greeting->text = QStringLiteral("Smoker");
+    PickListCaches::templates(TemplateType::PATIENT_PROFILE)->append(greeting);
+    std::unique_ptr<AddPatientDialog> dialog(MyQDialog::create<AddPatientDialog>());
+    dialog->show();
+    const auto chooseFirst = [](QWidget* chooser) {
+        QListView* list = child<QListView>(chooser, "templatesListView");
+        list->selectionModel()->select(list->model()->index(0, 0), QItemSelectionModel::Select);
+        QTest::mouseClick(child<QPushButton>(chooser, "okButton"), Qt::LeftButton);
+    };
+    QPlainTextEdit* note = child<QPlainTextEdit>(dialog.get(), "profileNotePlainTextEdit");
+    whenModal(chooseFirst);
+    QTest::mouseClick(child<QPushButton>(dialog.get(), "profileNoteTemplatesButton"), Qt::LeftButton);
+    const QString once = note->toPlainText();
+    QVERIFY(once.startsWith(QStringLiteral("Smoker")));
+    whenModal(chooseFirst);
+    QTest::mouseClick(child<QPushButton>(dialog.get(), "profileNoteTemplatesButton"), Qt::LeftButton);
+    QCOMPARE(note->toPlainText(), once + QStringLiteral("\n") + once);
+}
+
+void PatientWindowsTest::retryAfterRolledBackSaveStoresEverything()
+{
+    std::unique_ptr<AddPatientDialog> dialog(MyQDialog::create<AddPatientDialog>());
+    dialog->show();
+    fill(dialog.get(), QStringLiteral("Second Try"), Text::male.value());
+    auto* problems = dynamic_cast<MyQTableModel<MedicalProblem>*>(
+        child<QTableView>(dialog.get(), "medicalProblemsTableView")->model());
+    auto* allergies = dynamic_cast<MyQTableModel<Allergy>*>(child<QTableView>(dialog.get(), "allergiesTableView")->model());
+    auto problem = std::make_shared<MedicalProblem>();
+    problem->medicalProblemPresetId = medicalProblemPreset()->presetId;
+    problems->add(problem);
+    // An item that its data access refuses after the patient and the first
+    // item were written: the save rolls back.
+    auto refused = std::make_shared<Allergy>();
+    allergies->add(refused);
+    const qint64 before = count(Road::MainComputer);
+    QTest::mouseClick(child<QPushButton>(dialog.get(), "okButton"), Qt::LeftButton);
+    QCOMPARE(fixture.user().messages.size(), 1);
+    QCOMPARE(count(Road::MainComputer), before);
+    QVERIFY(!problem->medicalProblemId);
+    QVERIFY(!problem->patientId);
+
+    allergies->remove(refused);
+    QTest::mouseClick(child<QPushButton>(dialog.get(), "okButton"), Qt::LeftButton);
+    const std::shared_ptr<Patient> patient = stored(Road::MainComputer, QStringLiteral("Second Try"));
+    QVERIFY(patient);
+    QCOMPARE(patient->medicalProblems->size(), 1);
+    QCOMPARE(patient->medicalProblems->first()->patientId, patient->patientId);
+}
+
+void PatientWindowsTest::editWithRemovedAllergy_data()
+{
+    minimalPatientIsStoredAndCurrent_data();
+}
+
+void PatientWindowsTest::editWithRemovedAllergy()
+{
+    QFETCH(Road, road);
+    const QString name = road == Road::MainComputer ? QStringLiteral("Allergic") : QStringLiteral("Allergic Client");
+    Patient patient = patientNamed(name, Gender::FEMALE);
+    patient.allergies = QList<std::shared_ptr<Allergy>>();
+    for (const QString& type : {QStringLiteral("Food"), QStringLiteral("Environment")}) {
+        auto allergy = std::make_shared<Allergy>();
+        allergy->allergyPresetId = cachedPreset(PresetType::ALLERGY, ApplicationState::allergies(), QStringLiteral("Dust"))->presetId;
+        allergy->allergyType = type;
+        patient.allergies->append(allergy);
+    }
+    store(road, patient);
+    const std::shared_ptr<Patient> before = stored(road, name);
+    QCOMPARE(before->allergies->size(), 2);
+
+    useRoad(road);
+    std::unique_ptr<EditPatientDialog> dialog(MyQDialog::create<EditPatientDialog>(*before->patientId));
+    dialog->show();
+    QCOMPARE(child<QLineEdit>(dialog.get(), "nameLineEdit")->text(), name);
+    QTableView* table = child<QTableView>(dialog.get(), "allergiesTableView");
+    QCOMPARE(table->model()->rowCount(), 2);
+    table->setCurrentIndex(table->model()->index(0, 0));
+    QTest::mouseClick(child<QPushButton>(dialog.get(), "removeAllergyButton"), Qt::LeftButton);
+    QLineEdit* address = child<QLineEdit>(dialog.get(), "addressLineEdit");
+    QTest::keyClicks(address, QStringLiteral("Nile Street"));
+    QTest::mouseClick(child<QPushButton>(dialog.get(), "okButton"), Qt::LeftButton);
+    QCOMPARE(fixture.user().messages.size(), 1);
+    QCOMPARE(fixture.user().messages.first().text, ApplicationUtilities::text(TextKey::patientEdited));
+
+    const std::shared_ptr<Patient> after = stored(road, name);
+    QCOMPARE(after->allergies->size(), 1);
+    QCOMPARE(after->address, QStringLiteral("Nile Street"));
+}
+
+void PatientWindowsTest::editOfMissingPatientShowsMessage()
+{
+    MyQDialog::operation([] { delete MyQDialog::create<EditPatientDialog>(qint64(987654321)); });
+    QCOMPARE(fixture.user().messages.size(), 1);
+    QCOMPARE(fixture.user().messages.first().text, ApplicationUtilities::text(TextKey::patientNotSelected));
+}
+
+void PatientWindowsTest::itemEditChangesOnlyOnSuccess()
+{
+    auto problem = std::make_shared<MedicalProblem>();
+    problem->medicalProblemId = 41;
+    problem->patientId = 7;
+    problem->medicalProblemPresetId = medicalProblemPreset()->presetId;
+    problem->notes = QStringLiteral("kept");
+    QList<std::shared_ptr<MedicalProblem>> collection{problem};
+    std::unique_ptr<EditMedicalProblemDialog> dialog(MyQDialog::create<EditMedicalProblemDialog>(collection));
+    QVERIFY(collection.isEmpty());
+    dialog->show();
+    child<QComboBox>(dialog.get(), "medicalProblemComboBox")->setCurrentIndex(0);
+    child<QPlainTextEdit>(dialog.get(), "notePlainTextEdit")->setPlainText(QStringLiteral("changed"));
+    QTest::mouseClick(child<QPushButton>(dialog.get(), "okButton"), Qt::LeftButton);
+    QCOMPARE(fixture.user().messages.size(), 1);
+    QCOMPARE(fixture.user().messages.first().text, ApplicationUtilities::text(TextKey::medicalProblemRequired));
+    QTest::mouseClick(child<QPushButton>(dialog.get(), "cancelButton"), Qt::LeftButton);
+    QCOMPARE(problem->notes, QStringLiteral("kept"));
+    QVERIFY(problem->medicalProblemPresetId);
+    QVERIFY(collection.isEmpty());
+
+    // A passing edit keeps the keys and puts the same record back.
+    std::unique_ptr<EditMedicalProblemDialog> second(
+        MyQDialog::create<EditMedicalProblemDialog>(collection = {problem}));
+    second->show();
+    child<QCheckBox>(second.get(), "activeCheckBox")->setChecked(false);
+    QVERIFY(child<QDateEdit>(second.get(), "endDateEdit")->isVisible());
+    QTest::mouseClick(child<QPushButton>(second.get(), "okButton"), Qt::LeftButton);
+    QCOMPARE(collection.size(), 1);
+    QCOMPARE(collection.first(), problem);
+    QCOMPARE(problem->medicalProblemId, qint64(41));
+    QCOMPARE(problem->patientId, qint64(7));
+    QVERIFY(problem->endDate);
+}
+
+void PatientWindowsTest::allergyChecks_data()
+{
+    QTest::addColumn<bool>("preset");
+    QTest::addColumn<bool>("type");
+    QTest::addColumn<std::optional<TextKey>>("message");
+    QTest::newRow("neither") << false << false << std::optional<TextKey>(TextKey::allergyRequired);
+    QTest::newRow("no type") << true << false << std::optional<TextKey>(TextKey::allergyTypeRequired);
+    QTest::newRow("no preset") << false << true << std::optional<TextKey>(TextKey::allergyRequired);
+    QTest::newRow("both") << true << true << std::optional<TextKey>();
+}
+
+void PatientWindowsTest::allergyChecks()
+{
+    QFETCH(bool, preset);
+    QFETCH(bool, type);
+    QFETCH(std::optional<TextKey>, message);
+    const std::shared_ptr<Preset> dust
+        = cachedPreset(PresetType::ALLERGY, ApplicationState::allergies(), QStringLiteral("Dust"));
+    QList<std::shared_ptr<Allergy>> collection{std::make_shared<Allergy>()};
+    std::unique_ptr<AddAllergyDialog> dialog(MyQDialog::create<AddAllergyDialog>(collection));
+    QVERIFY(collection.isEmpty());
+    dialog->show();
+    if (preset)
+        choose(child<QComboBox>(dialog.get(), "allergyComboBox"), *dust->name);
+    if (type)
+        choose(child<QComboBox>(dialog.get(), "typeComboBox"), Text::food.value());
+    QTest::keyClicks(child<QPlainTextEdit>(dialog.get(), "notePlainTextEdit"), QStringLiteral("  after meals  "));
+    QTest::mouseClick(child<QPushButton>(dialog.get(), "okButton"), Qt::LeftButton);
+    if (message) {
+        QCOMPARE(fixture.user().messages.size(), 1);
+        QCOMPARE(fixture.user().messages.first().text, ApplicationUtilities::text(*message));
+        QVERIFY(dialog->isVisible());
+        QVERIFY(collection.isEmpty());
+        return;
+    }
+    QVERIFY(fixture.user().messages.isEmpty());
+    QCOMPARE(collection.size(), 1);
+    QCOMPARE(collection.first()->allergyPresetId, dust->presetId);
+    QCOMPARE(collection.first()->allergyType, QStringLiteral("Food"));
+    QCOMPARE(collection.first()->notes, QStringLiteral("after meals"));
+    QVERIFY(!collection.first()->allergyId);
+}
+
+void PatientWindowsTest::addItemDialogOffersNewPresetAndHidesEndDate()
+{
+    QList<std::shared_ptr<MedicalProblem>> collection;
+    std::unique_ptr<AddMedicalProblemDialog> dialog(MyQDialog::create<AddMedicalProblemDialog>(collection));
+    dialog->show();
+    QCOMPARE(dialog->windowTitle(), Text::addMedicalProblem.value());
+    QVERIFY(!child<QDateEdit>(dialog.get(), "endDateEdit")->isVisible());
+    QComboBox* presets = child<QComboBox>(dialog.get(), "medicalProblemComboBox");
+    whenModal([](QWidget* modal) { addPresetThere(modal, QStringLiteral("Gout")); });
+    presets->setCurrentIndex(presets->count() - 1);
+    QCOMPARE(presets->currentText(), QStringLiteral("Gout"));
+    QVERIFY(ApplicationUtilities::isAddNewEntry(presets, presets->count() - 1));
+    child<QCheckBox>(dialog.get(), "activeCheckBox")->setChecked(false);
+    QVERIFY(child<QDateEdit>(dialog.get(), "endDateEdit")->isVisible());
+    child<QCheckBox>(dialog.get(), "activeCheckBox")->setChecked(true);
+    QTest::mouseClick(child<QPushButton>(dialog.get(), "okButton"), Qt::LeftButton);
+    QCOMPARE(collection.size(), 1);
+    QCOMPARE(collection.first()->displayName(), QStringLiteral("Gout"));
+    QVERIFY(!collection.first()->endDate);
+    QCOMPARE(collection.first()->startDate, QDateTime(QDate::currentDate(), QTime(0, 0)));
+}
+
+void PatientWindowsTest::typedMedicationNamingNoEntryIsNoMedication()
+{
+    const std::shared_ptr<Preset> aspirin
+        = cachedPreset(PresetType::MEDICINE, ApplicationState::medicines(), QStringLiteral("Aspirin"));
+    QList<std::shared_ptr<Medication>> collection;
+    std::unique_ptr<AddMedicationDialog> dialog(MyQDialog::create<AddMedicationDialog>(collection));
+    dialog->show();
+    QComboBox* presets = child<QComboBox>(dialog.get(), "medicationComboBox");
+    QVERIFY(presets->isEditable());
+    choose(presets, *aspirin->name);
+    presets->setEditText(QStringLiteral("Aspirin Forte"));
+    QTest::mouseClick(child<QPushButton>(dialog.get(), "okButton"), Qt::LeftButton);
+    QCOMPARE(fixture.user().messages.size(), 1);
+    QCOMPARE(fixture.user().messages.first().text, ApplicationUtilities::text(TextKey::medicationRequired));
+    QVERIFY(collection.isEmpty());
+}
+
+void PatientWindowsTest::chooserHandsBackTheCurrentPatient_data()
+{
+    minimalPatientIsStoredAndCurrent_data();
+}
+
+void PatientWindowsTest::chooserHandsBackTheCurrentPatient()
+{
+    QFETCH(Road, road);
+    if (!stored(road, QStringLiteral("Chosen One")))
+        store(road, patientNamed(QStringLiteral("Chosen One"), Gender::MALE));
+    useRoad(road);
+    QList<std::shared_ptr<Patient>> chosen{std::make_shared<Patient>()};
+    std::unique_ptr<ChoosePatientDialog> dialog(MyQDialog::create<ChoosePatientDialog>(chosen));
+    QVERIFY(chosen.isEmpty());
+    dialog->show();
+    QTest::mouseClick(child<QPushButton>(dialog.get(), "okButton"), Qt::LeftButton);
+    QCOMPARE(fixture.user().messages.size(), 1);
+    QCOMPARE(fixture.user().messages.first().text, ApplicationUtilities::text(TextKey::patientNotSelected));
+    QTest::keyClicks(child<QLineEdit>(dialog.get(), "searchLineEdit"), QStringLiteral("chosen"));
+    QTableView* table = child<QTableView>(dialog.get(), "patientsTableView");
+    QCOMPARE(table->model()->rowCount(), 1);
+    table->setCurrentIndex(table->model()->index(0, 0));
+    QTest::mouseClick(child<QPushButton>(dialog.get(), "okButton"), Qt::LeftButton);
+    QCOMPARE(chosen.size(), 1);
+    QCOMPARE(chosen.first()->name, QStringLiteral("Chosen One"));
+}
+
+void PatientWindowsTest::reportSavesPdfAndCancelledPrintPrintsNothing_data()
+{
+    minimalPatientIsStoredAndCurrent_data();
+}
+
+void PatientWindowsTest::reportSavesPdfAndCancelledPrintPrintsNothing()
+{
+    QFETCH(Road, road);
+    Patient patient = patientNamed(QStringLiteral("Reported Patient"), Gender::MALE);
+    if (!stored(road, *patient.name))
+        store(road, patient);
+    useRoad(road);
+    QTemporaryDir folder;
+    std::unique_ptr<ViewPatientsDialog> dialog(MyQDialog::create<ViewPatientsDialog>());
+    dialog->show();
+    QVERIFY(fixture.user().messages.isEmpty());
+    QVERIFY(child<QPushButton>(dialog.get(), "saveButton")->isVisible());
+    QVERIFY(child<QTextBrowser>(dialog.get(), "patientsWebView")->toPlainText().contains(QStringLiteral("Reported Patient")));
+
+    fixture.user().answerFileDialog(folder.filePath(QStringLiteral("list")));
+    QTest::mouseClick(child<QPushButton>(dialog.get(), "saveButton"), Qt::LeftButton);
+    QCOMPARE(fixture.user().messages.size(), 1);
+    QCOMPARE(fixture.user().messages.first().text, ApplicationUtilities::text(TextKey::reportSaved));
+    const QString pdf = folder.filePath(QStringLiteral("list.pdf"));
+    QVERIFY(QFile::exists(pdf));
+    QProcess text;
+    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    QVERIFY(text.waitForFinished(30000));
+    QVERIFY(QString::fromUtf8(text.readAllStandardOutput()).contains(QStringLiteral("Reported Patient")));
+
+    fixture.user().answerPrintDialog(false);
+    QTest::mouseClick(child<QPushButton>(dialog.get(), "printButton"), Qt::LeftButton);
+    QCOMPARE(fixture.user().printDialogParents.size(), 1);
+    QCOMPARE(fixture.user().messages.size(), 1);
+
+    // The preview's folder goes with the window.
+    const QString preview = child<QTextBrowser>(dialog.get(), "patientsWebView")->source().toLocalFile();
+    QVERIFY(QFile::exists(preview));
+    dialog->close();
+    QVERIFY(!QFile::exists(preview));
+}
+
+void PatientWindowsTest::toolBarWaitsForACurrentRowAndHighlightShowsOnce()
+{
+    Patient patient = patientNamed(QStringLiteral("Toolbar Patient"), Gender::MALE);
+    store(Road::MainComputer, patient);
+    Preferences::open()->remove(TextConstant::FIRST_TIME_PREFERENCE_KEY);
+    std::unique_ptr<SearchPatientDialog> page(MyQDialog::create<SearchPatientDialog>());
+    page->show();
+    page->searchButtonClicked();
+    QWidget* options = child<QWidget>(page.get(), "optionsToolBar");
+    QVERIFY(!options->isEnabled());
+    QVERIFY(child<QWidget>(page.get(), "reportToolBar")->isEnabled());
+    QTableView* table = child<QTableView>(page.get(), "patientsTableView");
+    table->selectRow(0);
+    QVERIFY(options->isEnabled());
+    page->searchButtonClicked();
+    QVERIFY(!options->isEnabled());
+
+    QWidget* container = child<QWidget>(page.get(), "addPatientButtonContainerWidget");
+    QTRY_VERIFY(container->styleSheet().contains(QStringLiteral("#FF9442")));
+    QVERIFY(!Preferences::open()->value(TextConstant::FIRST_TIME_PREFERENCE_KEY, true).toBool());
+    QTest::mouseClick(child<QPushButton>(page.get(), "addPatientButton"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(container->styleSheet().contains(QStringLiteral("border: none")), 4000);
+
+    // Later pages show no highlight.
+    std::unique_ptr<SearchPatientDialog> later(MyQDialog::create<SearchPatientDialog>());
+    QTest::qWait(400);
+    QVERIFY(child<QWidget>(later.get(), "addPatientButtonContainerWidget")->styleSheet().isEmpty());
+}
+
+QTEST_MAIN(PatientWindowsTest)
+#include "tst_ui_patients.moc"
