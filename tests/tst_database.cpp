@@ -554,6 +554,17 @@ private Q_SLOTS:
         QCOMPARE(count(database, QStringLiteral("SELECT COUNT(*) FROM system_user")), users);
     }
 
+    // The engine stops reading at a NUL character; the text after it used
+    // to be prepared again and again, for ever.
+    void aScriptWithANulCharacterFails()
+    {
+        DatabaseConnection& database = connection();
+        const QString script = QStringLiteral("INSERT INTO preset (preset_id, name) VALUES (-3, 'A');") + QChar(0)
+            + QStringLiteral("INSERT INTO preset (preset_id, name) VALUES (-4, 'B');");
+        QVERIFY_THROWS_EXCEPTION(DatabaseException, database.executeScript(script));
+        QCOMPARE(count(database, QStringLiteral("SELECT COUNT(*) FROM preset WHERE preset_id = -4")), 0);
+    }
+
     void removingPatientRemovesItsRecords()
     {
         DatabaseConnection& database = connection();

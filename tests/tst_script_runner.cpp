@@ -188,6 +188,33 @@ private slots:
         QVERIFY(!m_connection->inTransaction());
     }
 
+    // The engine stops reading at a NUL character; the statement after it
+    // used to be prepared again and again, for ever.
+    void aNulCharacterFailsTheStatementInsteadOfHanging_data()
+    {
+        QTest::addColumn<bool>("stopOnError");
+        QTest::newRow("stop") << true;
+        QTest::newRow("go on") << false;
+    }
+
+    void aNulCharacterFailsTheStatementInsteadOfHanging()
+    {
+        QFETCH(bool, stopOnError);
+        ScriptRunner runner(*m_connection, true, stopOnError);
+        bool failed = false;
+        try {
+            run(runner, QStringLiteral("INSERT INTO t VALUES (1);\n") + QChar(0)
+                            + QStringLiteral(";\nINSERT INTO t VALUES (2);\n"));
+        } catch (const DatabaseException&) {
+            failed = true;
+        }
+        QCOMPARE(failed, stopOnError);
+        const QStringList expected = stopOnError ? QStringList{QStringLiteral("1")}
+                                                 : QStringList{QStringLiteral("1"), QStringLiteral("2")};
+        QCOMPARE(rowsOf(*m_connection), expected);
+        QVERIFY(m_errors.contains(QStringLiteral("NUL character")));
+    }
+
     void aScriptJoinsTheTransactionRunningOnItsConnection()
     {
         {

@@ -73,6 +73,10 @@ void DatabaseConnection::executeScript(const QString& script)
         int resultCode = sqlite3_prepare_v2(database, next, static_cast<int>(end - next), &statement, &tail);
         if (resultCode != SQLITE_OK)
             throw SqlCipherDriver::failure(database, resultCode, QString::fromUtf8(next, int(end - next)).left(200));
+        // The engine reads no further than a NUL character, so the text
+        // there would be prepared again and again.
+        if (tail == next)
+            throw DatabaseException(QStringLiteral("The script holds a NUL character"), SQLITE_ERROR);
         const QString sql = QString::fromUtf8(next, int(tail - next)).trimmed();
         next = tail;
         if (statement == nullptr) // only blanks or comments were left

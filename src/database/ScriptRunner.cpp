@@ -144,6 +144,10 @@ void ScriptRunner::executeCommand(const QString& command)
             int resultCode = sqlite3_prepare_v2(handle, next, static_cast<int>(end - next), &statement, &tail);
             if (resultCode != SQLITE_OK)
                 throw SqlCipherDriver::failure(handle, resultCode, command);
+            // The engine reads no further than a NUL character, so the text
+            // there would be prepared again and again.
+            if (tail == next)
+                throw DatabaseException(QStringLiteral("The statement holds a NUL character"), SQLITE_ERROR, command);
             next = tail;
             if (statement == nullptr)
                 continue;

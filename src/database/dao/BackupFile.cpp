@@ -10,7 +10,9 @@
 #include <openssl/rand.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -31,6 +33,23 @@ constexpr int keySize = 32;
 constexpr qint64 chunkSize = 1 << 20;
 
 using Key = std::array<unsigned char, keySize>;
+
+// Set only by lowerIterationsForFuzzing(); 0: the format's own counts.
+std::atomic<int> fuzzingIterations{0};
+
+int iterationsOfNewFiles()
+{
+    const int lowered = fuzzingIterations.load();
+    return lowered > 0 ? lowered : BackupFormat::iterations;
+}
+
+bool acceptedIterations(qint64 count)
+{
+    const int lowered = fuzzingIterations.load();
+    if (lowered > 0)
+        return count >= 1 && count <= 100LL * lowered;
+    return count >= BackupFormat::minimumIterations && count <= BackupFormat::maximumIterations;
+}
 
 struct CipherContextDeleter {
     void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
@@ -88,6 +107,11 @@ CipherContext gcmContext(bool encrypt, const Key& key, const QByteArray& nonce, 
 }
 
 } // namespace
+
+void BackupFormat::lowerIterationsForFuzzing(int count)
+{
+    fuzzingIterations = std::max(1, count);
+}
 
 // ---- writer ------------------------------------------------------------------
 
@@ -180,13 +204,13 @@ BackupFileWriter::BackupFileWriter(const QString& path, const QString& password)
     QByteArray header(magic, magicSize);
     putBigEndian(header, BackupFormat::version, 2);
     putBigEndian(header, keyDerivationPbkdf2Sha256, 1);
-    putBigEndian(header, BackupFormat::iterations, 4);
+    putBigEndian(header, iterationsOfNewFiles(), 4);
     putBigEndian(header, saltSize, 1);
     header.append(salt);
     putBigEndian(header, nonceSize, 1);
     header.append(nonce);
 
-    Key key = deriveKey(password, salt, BackupFormat::iterations);
+    Key key = deriveKey(password, salt, iterationsOfNewFiles());
     m_state->cipher = gcmContext(true, key, nonce, header);
     OPENSSL_cleanse(key.data(), key.size());
 
@@ -341,8 +365,8 @@ BackupFileReader::BackupFileReader(const QString& path, const QString& password)
     const QByteArray& header = state.header;
     const qint64 iterations = static_cast<qint64>(bigEndian(header, 11, 4));
     if (header.left(magicSize) != QByteArray(magic, magicSize) || bigEndian(header, 8, 2) != BackupFormat::version
-        || bigEndian(header, 10, 1) != keyDerivationPbkdf2Sha256 || iterations < BackupFormat::minimumIterations
-        || iterations > BackupFormat::maximumIterations || bigEndian(header, 15, 1) != saltSize
+        || bigEndian(header, 10, 1) != keyDerivationPbkdf2Sha256 || !acceptedIterations(iterations)
+        || bigEndian(header, 15, 1) != saltSize
         || bigEndian(header, 32, 1) != nonceSize)
         throw InvalidBackupFileException();
     const QByteArray salt = header.mid(16, saltSize);
@@ -517,8 +541,9 @@ void BackupFileReader::decrypt(const std::function<void(const char* data, qsizet
         inflater.open = true;
     }
     bool streamEnded = false;
-    std::vector<unsigned char> plain(static_cast<size_t>(chunkSize) + 32);
-    std::vector<unsigned char> inflated(static_cast<size_t>(chunkSize));
+    // No larger than the file needs: a restore reads every file twice.
+    std::vector<unsigned char> plain(static_cast<size_t>(std::min(state.cipherTextSize, chunkSize)) + 32);
+    std::vector<unsigned char> inflated(sink ? static_cast<size_t>(chunkSize) : 0);
 
     const auto inflate = [&](const unsigned char* data, size_t size) {
         if (!sink || size == 0)

@@ -52,6 +52,12 @@ inline constexpr int minimumIterations = 100000;
 inline constexpr int maximumIterations = 10000000;
 inline constexpr int headerSize = 45;
 inline constexpr int tagSize = 16;
+
+// Makes the files this process writes use count iterations, and its
+// readers accept from one to a hundred times count, so that no header,
+// however damaged, makes an input slow. Only for the fuzzing harness and its
+// seed files; the program never calls it.
+void lowerIterationsForFuzzing(int count);
 } // namespace BackupFormat
 
 // Writes one backup file. The file is built under a temporary name in the

@@ -450,6 +450,10 @@ void BackupScriptRunner::runAsWritten(const char* text, qsizetype size)
         int resultCode = sqlite3_prepare_v2(m_handle, next, static_cast<int>(end - next), &statement, &tail);
         if (resultCode != SQLITE_OK)
             throw SqlCipherDriver::failure(m_handle, resultCode, description());
+        // The engine reads no further than a NUL character, so the text
+        // there would be prepared again and again.
+        if (tail == next)
+            throw DatabaseException(QStringLiteral("The statement holds a NUL character"), SQLITE_ERROR, description());
         next = tail;
         if (statement == nullptr)
             continue;
