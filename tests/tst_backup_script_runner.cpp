@@ -128,6 +128,22 @@ private slots:
         QCOMPARE(QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0))), QByteArray("a;b|3"));
         sqlite3_finalize(statement);
     }
+
+    // The engine reads no further than a NUL character: such a statement
+    // ends the script as a failure or as unfinished text, never as a loop.
+    void aNulCharacterNeverHangs()
+    {
+        Handle handle = openMemory();
+        BackupScriptRunner runner(handle.get());
+        const QByteArray script("CREATE TABLE \"t\" (a);\n\0;\nINSERT INTO \"t\" VALUES(1);\n", 52);
+        bool finished = false;
+        try {
+            runner.add(script.constData(), script.size());
+            finished = runner.finish();
+        } catch (const DatabaseException&) {
+        }
+        QVERIFY(!finished);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestBackupScriptRunner)

@@ -168,6 +168,10 @@ bool BackupScriptRunner::finish() const
 {
     if (m_pending.trimmed().isEmpty())
         return true;
+    // The engine would read no further than a NUL and call what follows it
+    // nothing, dropping any statement there.
+    if (m_pending.contains('\0'))
+        return false;
     // Only comments: the engine finds no statement in the text.
     sqlite3* handle = nullptr;
     if (sqlite3_open_v2(":memory:", &handle, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
