@@ -58,8 +58,11 @@ public:
         for (QWidget* window : QApplication::topLevelWidgets())
             windows.append(window);
         for (const QPointer<QWidget>& window : windows) {
-            if (window && qobject_cast<QDialog*>(window.data()) != nullptr)
-                delete window.data();
+            if (auto* dialog = qobject_cast<QDialog*>(window.data())) {
+                // No close question while tidying up.
+                dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+                delete dialog;
+            }
         }
     }
 

@@ -1,4 +1,4 @@
-#include "MainComputerStandIn.h"
+#include "StandInSession.h"
 #include "UiFixture.h"
 
 #include "database/dao/DataAccessObject.h"
@@ -8,7 +8,6 @@
 #include "database/model/Investigation.h"
 #include "database/model/InvestigationFile.h"
 #include "database/model/Patient.h"
-#include "database/model/SystemUser.h"
 #include "database/SpringConfiguration.h"
 #include "enumeration/InvestigationType.h"
 #include "operation/ApplicationUtilitiesStartup.h"
@@ -26,8 +25,6 @@
 #include <QtTest>
 
 namespace {
-
-enum class Road { MainComputer, Client };
 
 const qint64 patientKey = 51;
 
@@ -84,8 +81,6 @@ void waitForDownloads()
 
 } // namespace
 
-Q_DECLARE_METATYPE(Road)
-
 class InvestigationsDownloadWindowsTest : public QObject {
     Q_OBJECT
 
@@ -106,42 +101,24 @@ private slots:
     void progressWindowStopsItsTask();
 
 private:
-    SpringConfiguration& storage(Road road)
-    {
-        return road == Road::MainComputer ? *DataAccessObject::applicationContext() : m_standIn->container();
-    }
+    SpringConfiguration& storage(Road road) { return ::storage(road, *m_session.standIn); }
     void useRoad(Road road) { ApplicationState::standaloneMode(road == Road::MainComputer); }
 
     UiFixture m_fixture;
-    std::unique_ptr<MainComputerStandIn> m_standIn;
-    std::shared_ptr<WebServiceClient> m_client;
-    std::optional<QString> m_storedPassword;
+    StandInSession m_session;
     std::unique_ptr<QTemporaryDir> m_folder;
 };
 
 void InvestigationsDownloadWindowsTest::initTestCase()
 {
     QVERIFY(m_fixture.start());
-    MainComputerStandIn::Options options;
-    options.databasePath = m_fixture.folder() + QStringLiteral("standin-data");
-    options.databaseKey = QByteArrayLiteral("investigations stand-in key");
-    m_standIn = std::make_unique<MainComputerStandIn>(options);
-    QVERIFY(m_standIn->start() > 0);
-    m_client = Utilities::createWebServiceClient(m_standIn->baseAddress(), 10000);
-    Payload login;
-    login.username = QStringLiteral("admin");
-    login.password = QStringLiteral("admin");
-    const std::shared_ptr<SystemUser> administrator = m_client->login(login);
-    QVERIFY(administrator && administrator->password);
-    m_storedPassword = administrator->password;
+    QVERIFY(m_session.start(m_fixture.folder(), QByteArrayLiteral("investigations stand-in key")));
 }
 
 void InvestigationsDownloadWindowsTest::init()
 {
     m_fixture.resetUser();
-    ApplicationUtilities::serviceClient(m_client);
-    ApplicationState::username(QStringLiteral("admin"));
-    ApplicationState::password(m_storedPassword);
+    m_session.install();
     m_folder = std::make_unique<QTemporaryDir>();
 }
 
@@ -154,8 +131,7 @@ void InvestigationsDownloadWindowsTest::cleanup()
 
 void InvestigationsDownloadWindowsTest::cleanupTestCase()
 {
-    ApplicationUtilities::serviceClient(nullptr);
-    m_standIn->stop();
+    m_session.stop();
     m_fixture.stop();
 }
 
@@ -219,9 +195,7 @@ void InvestigationsDownloadWindowsTest::viewChecksInOrder()
 
 void InvestigationsDownloadWindowsTest::downloadOnBothRoads_data()
 {
-    QTest::addColumn<Road>("road");
-    QTest::newRow("main computer") << Road::MainComputer;
-    QTest::newRow("client") << Road::Client;
+    addRoadRows();
 }
 
 void InvestigationsDownloadWindowsTest::downloadOnBothRoads()

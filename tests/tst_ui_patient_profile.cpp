@@ -1,5 +1,6 @@
 #include "RoadFixture.h"
 #include "UiFixture.h"
+#include "WindowChild.h"
 
 #include "bean/ApplicationState.h"
 #include "bean/PickListCaches.h"
@@ -47,15 +48,6 @@ namespace {
 const QString problemName = QStringLiteral("Asthma");
 const QString medicineName = QStringLiteral("Salbutamol");
 const QString allergyName = QStringLiteral("\u0628\u0646\u0633\u0644\u064A\u0646");
-
-template <class W>
-W* child(QWidget* window, const char* name)
-{
-    W* found = window->findChild<W*>(QString::fromLatin1(name));
-    if (found == nullptr)
-        qFatal("no child %s", name);
-    return found;
-}
 
 template <class Record>
 MyQTableModel<Record>* tableModel(QWidget* window, const char* tableName)

@@ -1,5 +1,6 @@
 #include "RoadFixture.h"
 #include "UiFixture.h"
+#include "WindowChild.h"
 
 #include "bean/ApplicationState.h"
 #include "bean/Text.h"
@@ -46,15 +47,6 @@
 Q_DECLARE_METATYPE(std::optional<TextKey>)
 
 namespace {
-
-template <class W>
-W* child(QWidget* window, const char* name)
-{
-    W* found = window->findChild<W*>(QString::fromLatin1(name));
-    if (found == nullptr)
-        qFatal("no child %s", name);
-    return found;
-}
 
 void choose(QComboBox* box, const QString& text)
 {

@@ -1,8 +1,8 @@
-#include "MainComputerStandIn.h"
+#include "RoadFixture.h"
 #include "UiFixture.h"
+#include "WindowChild.h"
 
 #include "bean/ApplicationState.h"
-#include "database/DatabaseCredentials.h"
 #include "database/dao/PatientDAO.h"
 #include "database/dao/PatientVisitDAO.h"
 #include "database/dao/PresetDAO.h"
@@ -14,7 +14,6 @@
 #include "database/model/PatientVisit.h"
 #include "database/model/Prescription.h"
 #include "database/model/Preset.h"
-#include "database/model/SystemUser.h"
 #include "database/model/Treatment.h"
 #include "database/search/PatientVisitSearches.h"
 #include "database/search/PresetSearch.h"
@@ -49,17 +48,6 @@
 #include <stdexcept>
 
 namespace {
-
-enum class Road { MainComputer, Client };
-
-template <class W>
-W* child(QWidget* window, const char* name)
-{
-    W* found = window->findChild<W*>(QString::fromLatin1(name));
-    if (found == nullptr)
-        qFatal("no child %s", name);
-    return found;
-}
 
 template <class W>
 QList<W*> openWindows()
@@ -125,33 +113,16 @@ private:
     void storeVisit(Road road, PatientVisit visit);
     QList<std::shared_ptr<PatientVisit>> visitsOf(Road road, qint64 patientId);
     std::shared_ptr<PatientVisit> visitWithEveryItem(Road road, const std::shared_ptr<Patient>& patient);
-    void addRoads();
 
     UiFixture fixture;
-    QTemporaryDir standInFolder;
-    std::unique_ptr<MainComputerStandIn> standIn;
-    std::shared_ptr<WebServiceClient> standaloneClient;
-    std::shared_ptr<WebServiceClient> client;
-    Payload clientLogin;
+    RoadFixture roads;
     int patientNumber = 0;
 };
 
 void VisitWindowsTest::initTestCase()
 {
     QVERIFY(fixture.start());
-    standaloneClient = ApplicationUtilities::serviceClient();
-    MainComputerStandIn::Options options;
-    options.databasePath = standInFolder.filePath(QStringLiteral("standin-data"));
-    standIn = std::make_unique<MainComputerStandIn>(options);
-    QVERIFY(standIn->start() > 0);
-    client = Utilities::createWebServiceClient(standIn->baseAddress(), 7000);
-    Payload login;
-    login.username = DatabaseCredentials::administratorUsername();
-    login.password = DatabaseCredentials::administratorInitialPassword();
-    const std::shared_ptr<SystemUser> user = client->login(login);
-    QVERIFY(user);
-    clientLogin.username = user->username;
-    clientLogin.password = user->password;
+    QVERIFY(roads.start());
 }
 
 void VisitWindowsTest::init()
@@ -162,43 +133,19 @@ void VisitWindowsTest::init()
 
 void VisitWindowsTest::cleanup()
 {
-    QList<QPointer<QWidget>> windows;
-    for (QWidget* window : QApplication::topLevelWidgets())
-        windows.append(window);
-    for (const QPointer<QWidget>& window : windows) {
-        if (auto* dialog = qobject_cast<MyQDialog*>(window.data())) {
-            // No close question while tidying up.
-            dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-            delete dialog;
-        }
-    }
+    RoadFixture::deleteDialogs();
     useRoad(Road::MainComputer);
 }
 
 void VisitWindowsTest::cleanupTestCase()
 {
-    standIn->stop();
+    roads.stop();
     fixture.stop();
-}
-
-void VisitWindowsTest::addRoads()
-{
-    QTest::addColumn<Road>("road");
-    QTest::newRow("main computer") << Road::MainComputer;
-    QTest::newRow("client") << Road::Client;
 }
 
 void VisitWindowsTest::useRoad(Road road)
 {
-    if (road == Road::MainComputer) {
-        ApplicationState::standaloneMode(true);
-        ApplicationUtilities::serviceClient(standaloneClient);
-        return;
-    }
-    ApplicationState::standaloneMode(false);
-    ApplicationUtilities::serviceClient(client);
-    ApplicationState::username(clientLogin.username);
-    ApplicationState::password(clientLogin.password);
+    roads.use(road);
 }
 
 std::shared_ptr<Patient> VisitWindowsTest::storePatient(Road road, const QString& baseName)
@@ -212,12 +159,12 @@ std::shared_ptr<Patient> VisitWindowsTest::storePatient(Road road, const QString
         PatientDAO::instance()->save(patient);
         return PatientDAO::instance()->find(&search).first();
     }
-    Payload envelope = clientLogin;
+    Payload envelope = roads.credentials;
     envelope.patient = std::make_shared<Patient>(patient);
-    client->addPatient(envelope);
-    Payload query = clientLogin;
+    roads.client->addPatient(envelope);
+    Payload query = roads.credentials;
     query.patientSearch = std::make_shared<PatientSearch>(search);
-    return client->searchPatients(query).first();
+    return roads.client->searchPatients(query).first();
 }
 
 std::shared_ptr<Preset> VisitWindowsTest::storePreset(Road road, PresetType type, const QString& name)
@@ -228,18 +175,18 @@ std::shared_ptr<Preset> VisitWindowsTest::storePreset(Road road, PresetType type
     PresetSearch search;
     search.presetType = preset.presetType;
     search.nameContains = name;
-    Payload query = clientLogin;
+    Payload query = roads.credentials;
     query.presetSearch = std::make_shared<PresetSearch>(search);
     const auto found = [&] {
-        return road == Road::MainComputer ? PresetDAO::instance()->find(&search) : client->presets(query);
+        return road == Road::MainComputer ? PresetDAO::instance()->find(&search) : roads.client->presets(query);
     };
     if (found().isEmpty()) {
         if (road == Road::MainComputer) {
             PresetDAO::instance()->save(preset);
         } else {
-            Payload envelope = clientLogin;
+            Payload envelope = roads.credentials;
             envelope.preset = std::make_shared<Preset>(preset);
-            client->addPreset(envelope);
+            roads.client->addPreset(envelope);
         }
     }
     return found().first();
@@ -251,9 +198,9 @@ void VisitWindowsTest::storeVisit(Road road, PatientVisit visit)
         PatientVisitDAO::instance()->save(visit);
         return;
     }
-    Payload envelope = clientLogin;
+    Payload envelope = roads.credentials;
     envelope.patientVisit = std::make_shared<PatientVisit>(visit);
-    client->addPatientVisit(envelope);
+    roads.client->addPatientVisit(envelope);
 }
 
 QList<std::shared_ptr<PatientVisit>> VisitWindowsTest::visitsOf(Road road, qint64 patientId)
@@ -262,9 +209,9 @@ QList<std::shared_ptr<PatientVisit>> VisitWindowsTest::visitsOf(Road road, qint6
     search.patientId = patientId;
     if (road == Road::MainComputer)
         return PatientVisitDAO::instance()->find(&search);
-    Payload envelope = clientLogin;
+    Payload envelope = roads.credentials;
     envelope.patientVisitSearch = std::make_shared<PatientVisitSearch>(search);
-    return client->searchPatientVisits(envelope);
+    return roads.client->searchPatientVisits(envelope);
 }
 
 // A new visit of the patient with one record of every item kind.
@@ -302,7 +249,7 @@ std::shared_ptr<PatientVisit> VisitWindowsTest::visitWithEveryItem(Road road, co
 
 void VisitWindowsTest::addStoresEveryItemKind_data()
 {
-    addRoads();
+    addRoadRows();
 }
 
 void VisitWindowsTest::addStoresEveryItemKind()
@@ -458,7 +405,7 @@ void VisitWindowsTest::failureAfterTheStoreStoresOnce()
 
 void VisitWindowsTest::editRemovesAComplaint_data()
 {
-    addRoads();
+    addRoadRows();
 }
 
 void VisitWindowsTest::editRemovesAComplaint()
@@ -497,7 +444,7 @@ void VisitWindowsTest::editRemovesAComplaint()
 
 void VisitWindowsTest::editOfAMissingVisitShowsAMessage_data()
 {
-    addRoads();
+    addRoadRows();
 }
 
 void VisitWindowsTest::editOfAMissingVisitShowsAMessage()
@@ -511,7 +458,7 @@ void VisitWindowsTest::editOfAMissingVisitShowsAMessage()
 
 void VisitWindowsTest::historySearch_data()
 {
-    addRoads();
+    addRoadRows();
 }
 
 void VisitWindowsTest::historySearch()
@@ -557,9 +504,9 @@ void VisitWindowsTest::historySearch()
     if (road == Road::MainComputer) {
         received = PatientVisitDAO::instance()->find(&raw);
     } else {
-        Payload envelope = clientLogin;
+        Payload envelope = roads.credentials;
         envelope.patientVisitSearch = std::make_shared<PatientVisitSearch>(raw);
-        received = client->searchPatientVisits(envelope);
+        received = roads.client->searchPatientVisits(envelope);
     }
     QStringList receivedNotes;
     for (const std::shared_ptr<PatientVisit>& visit : received) {
@@ -656,7 +603,7 @@ void VisitWindowsTest::patientWindowsCloseOnRebuild()
 
 void VisitWindowsTest::chooserListsVisitsNewestFirst_data()
 {
-    addRoads();
+    addRoadRows();
 }
 
 void VisitWindowsTest::chooserListsVisitsNewestFirst()
@@ -694,7 +641,7 @@ void VisitWindowsTest::chooserListsVisitsNewestFirst()
 
 void VisitWindowsTest::reportSavedAsPdf_data()
 {
-    addRoads();
+    addRoadRows();
 }
 
 void VisitWindowsTest::reportSavedAsPdf()
