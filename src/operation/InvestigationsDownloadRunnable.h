@@ -71,8 +71,6 @@ public:
     // Runs the download on the calling thread (a worker of the pool).
     void run();
 
-    const QString& location() const { return m_location; }
-
 private:
     // Writes the files of one investigation; false after a failed write.
     bool writeFiles(const Investigation& investigation);

@@ -70,7 +70,7 @@ std::function<bool()>& MainWindow::feedbackDecision()
 void MainWindow::retranslateUi()
 {
     if (ApplicationState::standaloneMode())
-        setWindowTitle(QStringLiteral("%1").arg(TextConstant::APPLICATION_NAME()));
+        setWindowTitle(TextConstant::APPLICATION_NAME());
     else
         setWindowTitle(QStringLiteral("%1 - %2").arg(TextConstant::APPLICATION_NAME(),
                                                    ApplicationState::name().value_or(QString())));

@@ -6,11 +6,10 @@
 #include <memory>
 
 // The windows that the patients page opens but that belong to other
-// families (the visits, the investigations and the profile report). Each
-// family installs its opener when its windows exist; an opener that is not
-// installed opens nothing. The page reaches them only through here, so
-// that it builds without those families. An opener shows its window.
-// Window thread only.
+// families (the visits, the investigations and the profile report). The
+// page reaches them only through here, so that a test of the page can put
+// its own opener in; an opener that is emptied opens nothing. An opener
+// shows its window, not modal, deleted when closed. Window thread only.
 namespace WindowOpeners {
 
 using PatientWindow = std::function<void(const std::shared_ptr<Patient>&)>;
@@ -22,7 +21,7 @@ struct Openers {
     std::function<void(qint64 patientId)> viewPatientProfile;
 };
 
-// The installed openers; a family sets its members at start-up.
+// The openers in use: the real windows unless a test replaced them.
 Openers& current();
 
 } // namespace WindowOpeners
