@@ -129,6 +129,31 @@ private slots:
         sqlite3_finalize(statement);
     }
 
+    // What is left after the last statement ends the script only when it
+    // holds no statement and nothing that the engine cannot read.
+    void theScriptEndsWhereTheEngineFindsNothingMore_data()
+    {
+        QTest::addColumn<QByteArray>("rest");
+        QTest::addColumn<bool>("finished");
+        QTest::newRow("nothing") << QByteArray() << true;
+        QTest::newRow("blanks") << QByteArray(" \t\r\n") << true;
+        QTest::newRow("form feed") << QByteArray("\f") << true;
+        QTest::newRow("comments") << QByteArray("-- the end\n/* really; */") << true;
+        QTest::newRow("vertical tab") << QByteArray("\v") << false;
+        QTest::newRow("statement without its end") << QByteArray("INSERT INTO \"t\" VALUES(2)") << false;
+    }
+
+    void theScriptEndsWhereTheEngineFindsNothingMore()
+    {
+        QFETCH(QByteArray, rest);
+        QFETCH(bool, finished);
+        Handle handle = openMemory();
+        BackupScriptRunner runner(handle.get());
+        const QByteArray script = "CREATE TABLE \"t\" (a);\nINSERT INTO \"t\" VALUES(1);" + rest;
+        runner.add(script.constData(), script.size());
+        QCOMPARE(runner.finish(), finished);
+    }
+
     // The engine reads no further than a NUL character: such a statement
     // ends the script as a failure or as unfinished text, never as a loop.
     void aNulCharacterNeverHangs()

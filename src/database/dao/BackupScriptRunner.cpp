@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -166,7 +167,9 @@ void BackupScriptRunner::add(const char* data, qsizetype size)
 
 bool BackupScriptRunner::finish() const
 {
-    if (m_pending.trimmed().isEmpty())
+    // Only the blanks that the engine passes over: another control
+    // character is text the engine refuses.
+    if (std::all_of(m_pending.cbegin(), m_pending.cend(), isBlank))
         return true;
     // The engine would read no further than a NUL and call what follows it
     // nothing, dropping any statement there.

@@ -15,6 +15,7 @@
 #include "database/SpringConfiguration.h"
 #include "database/TemporaryDatabaseFile.h"
 #include "database/dao/BackupScriptRunner.h"
+#include "database/dao/ScriptAuthorization.h"
 #include "exception/IOException.h"
 #include "utility/Configuration.h"
 #include "utility/Logging.h"
@@ -279,47 +280,6 @@ bool isEnvironmentFailure(const DatabaseException& failure)
         return false;
     }
 }
-
-// What a backup script may do on the new database: make and fill its own
-// objects. It may not reach other files, change the connection's settings,
-// or end the transaction it runs in.
-int scriptAuthorizer(void*, int action, const char*, const char* functionName, const char*, const char*)
-{
-    switch (action) {
-    case SQLITE_ATTACH:
-    case SQLITE_DETACH:
-    case SQLITE_PRAGMA:
-    case SQLITE_TRANSACTION:
-    case SQLITE_SAVEPOINT:
-    case SQLITE_CREATE_VTABLE:
-    case SQLITE_DROP_VTABLE:
-        return SQLITE_DENY;
-    case SQLITE_FUNCTION:
-        if (functionName != nullptr
-            && (qstricmp(functionName, "load_extension") == 0 || qstricmp(functionName, "sqlcipher_export") == 0
-                || qstricmp(functionName, "fts3_tokenizer") == 0))
-            return SQLITE_DENY;
-        return SQLITE_OK;
-    default:
-        return SQLITE_OK;
-    }
-}
-
-class ScriptAuthorization {
-public:
-    explicit ScriptAuthorization(sqlite3* handle)
-        : m_handle(handle)
-    {
-        sqlite3_set_authorizer(m_handle, &scriptAuthorizer, nullptr);
-    }
-    ~ScriptAuthorization() { sqlite3_set_authorizer(m_handle, nullptr, nullptr); }
-
-    ScriptAuthorization(const ScriptAuthorization&) = delete;
-    ScriptAuthorization& operator=(const ScriptAuthorization&) = delete;
-
-private:
-    sqlite3* m_handle;
-};
 
 // ---- attached databases ------------------------------------------------------------
 

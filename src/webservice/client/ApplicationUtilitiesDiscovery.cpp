@@ -4,7 +4,9 @@
 #include "enumeration/TextConstant.h"
 #include "utility/Logging.h"
 
+#include <QDeadlineTimer>
 #include <QHostAddress>
+#include <QIODevice>
 #include <QThread>
 #include <QUdpSocket>
 
@@ -63,6 +65,32 @@ bool replyExpected(std::chrono::milliseconds window)
         return false;
     const qint64 age = steadyNow() - sent;
     return age >= 0 && age <= window.count();
+}
+
+bool isAddressRequest(const QByteArray& datagram)
+{
+    static const QByteArray request = TextConstant::REQUEST_SERVER_ADDRESS.toLatin1();
+    return datagram.left(requestBytes).startsWith(request);
+}
+
+QByteArray readReply(QIODevice& connection, int limit, std::chrono::milliseconds timeout)
+{
+    QByteArray text;
+    QDeadlineTimer deadline(timeout.count());
+    while (text.size() < limit) {
+        if (connection.bytesAvailable() == 0) {
+            if (deadline.hasExpired() || !connection.waitForReadyRead(int(deadline.remainingTime())))
+                break;
+        }
+        text += connection.read(limit - text.size());
+    }
+    return text;
+}
+
+bool isAddressReply(const QByteArray& text)
+{
+    static const QByteArray reply = TextConstant::REPLY_TO_SERVER_ADDRESS_REQUEST.toLatin1();
+    return text.startsWith(reply);
 }
 
 void endAll()

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <chrono>
+
+class QIODevice;
 
 // The discovery of the main computer on the local network: a client sends
 // one UDP datagram, the request text, to the multicast group; the main
@@ -27,6 +30,21 @@ bool sendRequest(quint16 toPort = port);
 
 // Whether this process sent a request at most `window` ago. Any thread.
 bool replyExpected(std::chrono::milliseconds window = replyWindow);
+
+// The readers of what arrives from the network. They take bytes from
+// anyone on the local network, so they look at a bounded number of them and
+// at nothing but their beginning.
+//
+// The answering side reads this much of a datagram; a longer one is judged
+// on its beginning.
+inline constexpr int requestBytes = 1024;
+// Whether a datagram asks for the main computer's address.
+bool isAddressRequest(const QByteArray& datagram);
+// At most `limit` bytes of a connection, within `timeout`, ending early
+// when the peer closes or sends nothing more in time.
+QByteArray readReply(QIODevice& connection, int limit, std::chrono::milliseconds timeout);
+// Whether what a connection carried is the main computer's reply.
+bool isAddressReply(const QByteArray& text);
 
 // Asks every running listener and answering side of the process to end;
 // they stop within a fraction of a second. For the end of the process

@@ -2,13 +2,11 @@
 
 #include "bean/ApplicationState.h"
 #include "database/model/Settings.h"
-#include "enumeration/TextConstant.h"
 #include "utility/Logging.h"
 #include "webservice/client/ApplicationUtilitiesWebService.h"
 #include "webservice/client/ClientPreferences.h"
 #include "webservice/client/FailureBackoff.h"
 
-#include <QDeadlineTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 
@@ -24,21 +22,6 @@ const Logging::Logger& logger()
 
 // The answer of check, for the listener: no longer than a login would wait.
 constexpr int checkTimeoutInMilliseconds = 7000;
-
-// At most `limit` bytes, within the time, ending early when the peer closes.
-QByteArray readBounded(QTcpSocket& connection, int limit, std::chrono::milliseconds timeout)
-{
-    QByteArray text;
-    QDeadlineTimer deadline(timeout.count());
-    while (text.size() < limit) {
-        if (connection.bytesAvailable() == 0) {
-            if (deadline.hasExpired() || !connection.waitForReadyRead(int(deadline.remainingTime())))
-                break;
-        }
-        text += connection.read(limit - text.size());
-    }
-    return text;
-}
 
 } // namespace
 
@@ -108,8 +91,12 @@ void MulticastResponseService::handle(QTcpSocket& connection)
     if (!Discovery::replyExpected(m_options.replyWindow))
         return;
     // Taken before reading: a peer that has closed has no address any more.
-    QHostAddress peer = connection.peerAddress();
-    const QByteArray text = readBounded(connection, m_options.maximumReplyBytes, m_options.readTimeout);
+    takeReply(connection, connection.peerAddress());
+}
+
+void MulticastResponseService::takeReply(QIODevice& connection, QHostAddress peer)
+{
+    const QByteArray text = Discovery::readReply(connection, m_options.maximumReplyBytes, m_options.readTimeout);
     bool isIpv4 = false;
     const QHostAddress ipv4(peer.toIPv4Address(&isIpv4));
     if (isIpv4)
@@ -118,7 +105,7 @@ void MulticastResponseService::handle(QTcpSocket& connection)
 
     if (ApplicationState::developmentStage())
         logger()->info("{} from {}", QString::fromLocal8Bit(text).toStdString(), address.toStdString());
-    if (!text.startsWith(TextConstant::REPLY_TO_SERVER_ADDRESS_REQUEST.toLatin1()))
+    if (!Discovery::isAddressReply(text))
         return;
     if (!m_options.check(address))
         return;

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <functional>
 
+class QHostAddress;
+class QIODevice;
 class QTcpSocket;
 
 // The client's listener of discovery: a TCP server on port 10465 that
@@ -51,6 +53,11 @@ public:
     void stop();
     // Whether run() has its socket open; any thread.
     bool isListening() const { return m_listening.load(); }
+
+    // Reads what one asked-for connection from the peer carries and, when it
+    // is the reply and the service at the peer answers, adopts the peer's
+    // address. run() calls it for each connection within the reply window.
+    void takeReply(QIODevice& connection, QHostAddress peer);
 
     // The default check and adoption.
     static bool serviceAnswers(const QString& address);

@@ -47,7 +47,6 @@ void MulticastServer::run()
     }
     m_listening.store(true);
     FailureBackoff backoff([this] { return stopped(); });
-    const QByteArray request = TextConstant::REQUEST_SERVER_ADDRESS.toLatin1();
     while (!stopped()) {
         if (!socket.hasPendingDatagrams() && !socket.waitForReadyRead(int(m_options.pollInterval.count()))) {
             if (socket.error() == QAbstractSocket::SocketTimeoutError
@@ -67,7 +66,7 @@ void MulticastServer::run()
             datagram.truncate(int(received));
             if (ApplicationState::developmentStage())
                 logger()->info("Received UDP: {}", QString::fromLocal8Bit(datagram).toStdString());
-            if (!datagram.startsWith(request))
+            if (!Discovery::isAddressRequest(datagram))
                 continue;
             reply(sender);
             backoff.succeeded();

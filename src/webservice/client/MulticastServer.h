@@ -34,7 +34,7 @@ public:
     void stop();
     bool isListening() const { return m_listening.load(); }
 
-    static constexpr int receiveBufferBytes = 1024;
+    static constexpr int receiveBufferBytes = Discovery::requestBytes;
 
 private:
     bool stopped() const;
