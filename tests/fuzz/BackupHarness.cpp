@@ -1,5 +1,6 @@
 // The backup file reader: header, key derivation, decryption, inflation,
-// then the script runner over the text it yields. The tag authenticates the
+// then the restore's statement runner over the pieces it yields, as the
+// restore feeds it. The tag authenticates the
 // whole file, so a mutated file never gets past it; to reach what lies
 // behind, the harness seals other inputs itself under the fixed password:
 //   "CVBACKUP..."  the file as it stands;
@@ -7,19 +8,19 @@
 //   anything else  the input as the script of a sealed file.
 // The key derivation runs one iteration, so each input is fast. The runner's
 // connection refuses every statement at its preparation: the splitting and
-// the engine's parsing are fuzzed, running arbitrary SQL is not.
+// the engine's parsing are fuzzed, running arbitrary SQL is not (the
+// restore-script harness runs scripts through).
 
 #include "FuzzingBackup.h"
 #include "database/DatabaseConnection.h"
 #include "database/DatabaseException.h"
-#include "database/ScriptRunner.h"
 #include "database/dao/BackupFile.h"
+#include "database/dao/BackupScriptRunner.h"
 #include "exception/IOException.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTextStream>
 
 #include <openssl/evp.h>
 #include <sqlite3.h>
@@ -97,19 +98,6 @@ QByteArray sealed(const QByteArray& stream)
     return header + cipherText + QByteArray(reinterpret_cast<const char*>(tag.data()), 16);
 }
 
-void runScript(const QByteArray& script)
-{
-    QString text = QString::fromUtf8(script);
-    QTextStream reader(&text, QIODevice::ReadOnly);
-    ScriptRunner runner(*fixture().database, true, false);
-    runner.setLogWriter(nullptr);
-    runner.setErrorLogWriter(nullptr);
-    try {
-        runner.runScript(reader);
-    } catch (const DatabaseException&) {
-    }
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -141,17 +129,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate) || target.write(file) != file.size())
             std::abort();
     }
-    QByteArray script;
+    qsizetype scriptSize = 0;
     try {
         BackupFileReader reader(fixture().backupPath, password);
-        reader.readScript([&script](const char* piece, qsizetype pieceSize) {
-            if (script.size() + pieceSize > maximumScript)
+        BackupScriptRunner runner(fixture().database->handle());
+        reader.readScript([&scriptSize, &runner](const char* piece, qsizetype pieceSize) {
+            scriptSize += pieceSize;
+            if (scriptSize > maximumScript)
                 throw InvalidBackupFileException();
-            script.append(piece, pieceSize);
+            runner.add(piece, pieceSize);
         });
+        runner.finish();
     } catch (const InvalidBackupFileException&) {
-        return 0;
+    } catch (const DatabaseException&) {
     }
-    runScript(script);
     return 0;
 }
