@@ -1,5 +1,5 @@
 // The backup file reader: header, key derivation, decryption, inflation,
-// then the restore's statement runner over the pieces it yields, as the
+// then the restore's statement runner over the chunks it yields, as the
 // restore feeds it. The tag authenticates the
 // whole file, so a mutated file never gets past it; to reach what lies
 // behind, the harness seals other inputs itself under the fixed password:
@@ -133,11 +133,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         BackupFileReader reader(fixture().backupPath, password);
         BackupScriptRunner runner(fixture().database->handle());
-        reader.readScript([&scriptSize, &runner](const char* piece, qsizetype pieceSize) {
-            scriptSize += pieceSize;
+        reader.readScript([&scriptSize, &runner](const char* chunk, qsizetype chunkSize) {
+            scriptSize += chunkSize;
             if (scriptSize > maximumScript)
                 throw InvalidBackupFileException();
-            runner.add(piece, pieceSize);
+            runner.add(chunk, chunkSize);
         });
         runner.finish();
     } catch (const InvalidBackupFileException&) {

@@ -1,7 +1,7 @@
 // The readers of discovery: a datagram that may ask for the main computer's
 // address, and what a connection to the client's listener carries. The first
 // byte of an input shapes the delivery, the rest is what arrives:
-//   bits 0-3  how the bytes of the connection arrive (pieces of 1 to 16);
+//   bits 0-3  how the bytes of the connection arrive (chunks of 1 to 16);
 //   bit 4     whether the service at the peer answers its check;
 //   bit 5     whether the peer's address is IPv4 or IPv4 mapped into IPv6.
 // Whatever arrives, the listener reads no more than its limit, adopts the
@@ -22,14 +22,14 @@
 
 namespace {
 
-// A connection whose bytes arrive in pieces, one piece for each wait; once
+// A connection whose bytes arrive in chunks, one chunk for each wait; once
 // all have arrived a wait finds nothing more, as from a peer that has
 // closed.
 class ArrivingBytes : public QIODevice {
 public:
-    ArrivingBytes(const QByteArray& bytes, int largestPiece)
+    ArrivingBytes(const QByteArray& bytes, int largestChunk)
         : m_bytes(bytes)
-        , m_largestPiece(largestPiece)
+        , m_largestChunk(largestChunk)
     {
         open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
@@ -41,9 +41,9 @@ public:
     {
         if (m_arrived == m_bytes.size())
             return false;
-        // Pieces of varying size, the same for the same input.
-        m_piece = (m_piece * 5 + 3) % m_largestPiece;
-        m_arrived = std::min<qint64>(m_bytes.size(), m_arrived + m_piece + 1);
+        // Chunks of varying size, the same for the same input.
+        m_chunk = (m_chunk * 5 + 3) % m_largestChunk;
+        m_arrived = std::min<qint64>(m_bytes.size(), m_arrived + m_chunk + 1);
         return true;
     }
 
@@ -61,8 +61,8 @@ protected:
 
 private:
     QByteArray m_bytes;
-    int m_largestPiece;
-    int m_piece = 0;
+    int m_largestChunk;
+    int m_chunk = 0;
     qint64 m_arrived = 0;
     qint64 m_read = 0;
 };
@@ -80,7 +80,7 @@ void checkRequest(const QByteArray& datagram)
 void checkReply(const QByteArray& bytes, std::uint8_t shape)
 {
     static const QByteArray reply = TextConstant::REPLY_TO_SERVER_ADDRESS_REQUEST.toLatin1();
-    const int largestPiece = (shape & 0x0F) + 1;
+    const int largestChunk = (shape & 0x0F) + 1;
     const bool answers = (shape & 0x10) != 0;
     const QHostAddress peer(shape & 0x20 ? QStringLiteral("::ffff:192.168.1.7") : QStringLiteral("192.168.1.7"));
 
@@ -94,7 +94,7 @@ void checkReply(const QByteArray& bytes, std::uint8_t shape)
     };
     options.adopt = [&](const QString& address) { adopted = address; };
     MulticastResponseService listener(options);
-    ArrivingBytes connection(bytes, largestPiece);
+    ArrivingBytes connection(bytes, largestChunk);
     listener.takeReply(connection, peer);
 
     const QByteArray due = bytes.left(options.maximumReplyBytes);
@@ -109,7 +109,7 @@ void checkReply(const QByteArray& bytes, std::uint8_t shape)
 
     // The reading alone, under another limit: exactly the first bytes.
     const int limit = static_cast<int>(shape);
-    ArrivingBytes again(bytes, largestPiece);
+    ArrivingBytes again(bytes, largestChunk);
     if (Discovery::readReply(again, limit, std::chrono::seconds(2)) != bytes.left(limit))
         std::abort();
 }

@@ -1,6 +1,6 @@
 // The restore's statement runner over a script of any text, held against
 // the engine's own running of the same text. The first byte of an input
-// gives the size of the pieces in which the script arrives (as from the
+// gives the size of the chunks in which the script arrives (as from the
 // backup file's inflation); the rest is the script.
 //
 // Both run on a new database of their own inside a transaction, under the
@@ -184,7 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size == 0)
         return 0;
-    const int largestPiece = 1 << (data[0] % 16);
+    const int largestChunk = 1 << (data[0] % 16);
     const QByteArray script(reinterpret_cast<const char*>(data) + 1, static_cast<qsizetype>(size - 1));
 
     Database byRunner;
@@ -193,10 +193,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ScriptAuthorization authorization(byRunner.handle);
         BackupScriptRunner runner(byRunner.handle);
         qsizetype position = 0;
-        int piece = 0;
+        int chunk = 0;
         while (position < script.size()) {
-            piece = (piece * 7 + 5) % largestPiece;
-            const qsizetype length = std::min<qsizetype>(piece + 1, script.size() - position);
+            chunk = (chunk * 7 + 5) % largestChunk;
+            const qsizetype length = std::min<qsizetype>(chunk + 1, script.size() - position);
             runner.add(script.constData() + position, length);
             position += length;
         }

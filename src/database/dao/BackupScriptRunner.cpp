@@ -167,8 +167,8 @@ void BackupScriptRunner::add(const char* data, qsizetype size)
 
 bool BackupScriptRunner::finish() const
 {
-    // Only the blanks that the engine passes over: another control
-    // character is text the engine refuses.
+    // Blanks alone end the script at once; anything else, another control
+    // character too, is left to the engine's own reading below.
     if (std::all_of(m_pending.cbegin(), m_pending.cend(), isBlank))
         return true;
     // The engine would read no further than a NUL and call what follows it
