@@ -15,8 +15,8 @@
 // first run creates a new one there. Run it under xvfb-run for a real
 // window, or with QT_QPA_PLATFORM=offscreen.
 
-#include "userinterface/ProgramStart.h"
 #include "operation/ApplicationUtilitiesStartup.h"
+#include "userinterface/mainwindow/ProgramStart.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

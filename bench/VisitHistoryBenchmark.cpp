@@ -17,8 +17,8 @@
 #include "database/model/PatientVisit.h"
 #include "enumeration/InvestigationType.h"
 #include "operation/ApplicationUtilitiesStartup.h"
-#include "userinterface/EditPatientVisitDialog.h"
-#include "userinterface/PatientVisitHistoryDialog.h"
+#include "userinterface/visits/EditPatientVisitDialog.h"
+#include "userinterface/visits/PatientVisitHistoryDialog.h"
 
 #include <QApplication>
 #include <QDateTimeEdit>

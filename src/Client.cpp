@@ -1,4 +1,4 @@
-#include "userinterface/ClientStart.h"
+#include "userinterface/client/ClientStart.h"
 
 int main(int argc, char* argv[])
 {

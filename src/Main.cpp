@@ -1,4 +1,4 @@
-#include "userinterface/ProgramStart.h"
+#include "userinterface/mainwindow/ProgramStart.h"
 
 int main(int argc, char* argv[])
 {

@@ -17,10 +17,10 @@
 #include "bean/ApplicationState.h"
 #include "database/model/Settings.h"
 #include "enumeration/Language.h"
-#include "userinterface/ProgramStart.h"
-#include "userinterface/component/RecordingUserInteraction.h"
 #include "operation/ApplicationUtilitiesStartup.h"
 #include "operation/LanguageSwitch.h"
+#include "userinterface/framework/RecordingUserInteraction.h"
+#include "userinterface/mainwindow/ProgramStart.h"
 #include "utility/Logging.h"
 
 #include <QDir>

@@ -28,6 +28,43 @@ static const QStringList layers = {
     QStringLiteral("userinterface"),
 };
 
+// The folders of the window layer, bottom first, each with the window
+// folders it may include besides its own. The families of windows sit on the
+// framework and on the families they open; the shell (the settings page, the
+// client's windows and the main window with its menu) is the top, where the
+// three call each other: the menu opens the login and the settings, and both
+// of those rebuild the main window. No family includes the shell, and no
+// family includes a family that is not listed for it.
+struct WindowFolder {
+    QString name;
+    QStringList uses;
+};
+
+static const QList<WindowFolder> windowFolders = {
+    {QStringLiteral("framework"), {}},
+    {QStringLiteral("picklists"), {QStringLiteral("framework")}},
+    {QStringLiteral("profileitems"), {QStringLiteral("framework"), QStringLiteral("picklists")}},
+    {QStringLiteral("patients"),
+     {QStringLiteral("framework"), QStringLiteral("picklists"), QStringLiteral("profileitems")}},
+    {QStringLiteral("profile"),
+     {QStringLiteral("framework"), QStringLiteral("picklists"), QStringLiteral("profileitems"),
+      QStringLiteral("patients")}},
+    {QStringLiteral("investigations"), {QStringLiteral("framework"), QStringLiteral("patients")}},
+    {QStringLiteral("visititems"), {QStringLiteral("framework"), QStringLiteral("picklists")}},
+    {QStringLiteral("visits"),
+     {QStringLiteral("framework"), QStringLiteral("picklists"), QStringLiteral("patients"),
+      QStringLiteral("visititems"), QStringLiteral("investigations")}},
+    {QStringLiteral("settings"),
+     {QStringLiteral("framework"), QStringLiteral("picklists"), QStringLiteral("mainwindow")}},
+    {QStringLiteral("client"),
+     {QStringLiteral("framework"), QStringLiteral("settings"), QStringLiteral("mainwindow")}},
+    {QStringLiteral("mainwindow"),
+     {QStringLiteral("framework"), QStringLiteral("picklists"), QStringLiteral("profileitems"),
+      QStringLiteral("patients"), QStringLiteral("profile"), QStringLiteral("investigations"),
+      QStringLiteral("visititems"), QStringLiteral("visits"), QStringLiteral("settings"),
+      QStringLiteral("client")}},
+};
+
 class LayeringTest : public QObject {
     Q_OBJECT
 
@@ -50,6 +87,32 @@ private:
         return found;
     }
 
+    // The window folder of a path relative to src/, empty outside the window
+    // layer, "?" for a file of the layer in no window folder.
+    static QString windowFolderOf(const QString& relativePath)
+    {
+        static const QString layer = QStringLiteral("userinterface/");
+        if (!relativePath.startsWith(layer))
+            return QString();
+        const QString rest = relativePath.mid(layer.size());
+        const qsizetype slash = rest.indexOf(QLatin1Char('/'));
+        const QString folder = slash < 0 ? QString() : rest.left(slash);
+        for (const WindowFolder& known : windowFolders)
+            if (known.name == folder)
+                return folder;
+        return QStringLiteral("?");
+    }
+
+    static bool windowFolderMayUse(const QString& from, const QString& to)
+    {
+        if (from == to)
+            return true;
+        for (const WindowFolder& known : windowFolders)
+            if (known.name == from)
+                return known.uses.contains(to);
+        return false;
+    }
+
     static QString sourceFolder() { return QStringLiteral(CLINIVERON_SOURCE_DIRECTORY "/src/"); }
 
 private slots:
@@ -59,7 +122,7 @@ private slots:
         QStringList strays;
         while (files.hasNext()) {
             const QString path = files.next().mid(sourceFolder().size());
-            if (layerOf(path) < 0)
+            if (layerOf(path) < 0 || windowFolderOf(path) == QStringLiteral("?"))
                 strays.append(path);
         }
         QVERIFY2(strays.isEmpty(), qPrintable(QStringLiteral("In no layer: ") + strays.join(QStringLiteral(", "))));
@@ -88,11 +151,15 @@ private slots:
                 const int target = layerOf(included);
                 if (target > own)
                     upward.append(path + QStringLiteral(" -> ") + included);
+                const QString fromWindows = windowFolderOf(path);
+                const QString toWindows = windowFolderOf(included);
+                if (!fromWindows.isEmpty() && !toWindows.isEmpty() && !windowFolderMayUse(fromWindows, toWindows))
+                    upward.append(path + QStringLiteral(" -> ") + included);
             }
             ++checked;
         }
         QVERIFY2(checked > 100, "the sources were not found");
-        QVERIFY2(upward.isEmpty(), qPrintable(QStringLiteral("Includes of a higher layer:\n  ")
+        QVERIFY2(upward.isEmpty(), qPrintable(QStringLiteral("Includes of a higher layer or of a window folder not listed:\n  ")
                                                + upward.join(QStringLiteral("\n  "))));
     }
 
@@ -112,6 +179,41 @@ private slots:
         QFETCH(QString, layer);
         const int index = layerOf(path);
         QCOMPARE(index < 0 ? QString() : layers.at(index), layer);
+    }
+
+    void windowFolderUses_data()
+    {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<QString>("to");
+        QTest::addColumn<bool>("allowed");
+        QTest::newRow("own folder") << "userinterface/visits/A.cpp" << "userinterface/visits/B.h" << true;
+        QTest::newRow("a family on the framework") << "userinterface/visits/A.cpp"
+                                                   << "userinterface/framework/MyQDialog.h" << true;
+        QTest::newRow("a family on a family it opens") << "userinterface/visits/A.cpp"
+                                                       << "userinterface/visititems/B.h" << true;
+        QTest::newRow("the framework on a family") << "userinterface/framework/A.cpp"
+                                                   << "userinterface/patients/B.h" << false;
+        QTest::newRow("a family on a family not listed") << "userinterface/visititems/A.cpp"
+                                                         << "userinterface/patients/B.h" << false;
+        QTest::newRow("a family on the shell") << "userinterface/patients/A.cpp"
+                                               << "userinterface/mainwindow/MainWindow.h" << false;
+        QTest::newRow("the shell on itself") << "userinterface/client/A.cpp"
+                                             << "userinterface/mainwindow/MainWindow.h" << true;
+    }
+
+    void windowFolderUses()
+    {
+        QFETCH(QString, from);
+        QFETCH(QString, to);
+        QFETCH(bool, allowed);
+        QCOMPARE(windowFolderMayUse(windowFolderOf(from), windowFolderOf(to)), allowed);
+    }
+
+    void aWindowFileOutsideTheFoldersIsAStray()
+    {
+        QCOMPARE(windowFolderOf(QStringLiteral("userinterface/Loose.h")), QStringLiteral("?"));
+        QCOMPARE(windowFolderOf(QStringLiteral("userinterface/elsewhere/X.h")), QStringLiteral("?"));
+        QCOMPARE(windowFolderOf(QStringLiteral("operation/X.h")), QString());
     }
 };
 

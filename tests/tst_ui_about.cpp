@@ -1,7 +1,7 @@
 #include "UiFixture.h"
 
 #include "bean/Text.h"
-#include "userinterface/AboutDialog.h"
+#include "userinterface/mainwindow/AboutDialog.h"
 
 #include <QApplication>
 #include <QPointer>

@@ -7,8 +7,8 @@
 #include "database/model/Preset.h"
 #include "enumeration/Language.h"
 #include "enumeration/PresetType.h"
-#include "userinterface/ChooseMedicineDialog.h"
-#include "userinterface/component/MyQListModel.h"
+#include "userinterface/framework/MyQListModel.h"
+#include "userinterface/visititems/ChooseMedicineDialog.h"
 
 #include <QtTest>
 

@@ -2,8 +2,8 @@
 
 #include "bean/Text.h"
 #include "enumeration/TextConstant.h"
-#include "userinterface/ClientStart.h"
-#include "userinterface/LoginDialog.h"
+#include "userinterface/client/ClientStart.h"
+#include "userinterface/client/LoginDialog.h"
 #include "utility/Preferences.h"
 #include "webservice/client/ApplicationUtilitiesWebService.h"
 #include "webservice/client/ClientPreferences.h"

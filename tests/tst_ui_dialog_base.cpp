@@ -2,10 +2,10 @@
 
 #include "bean/Text.h"
 #include "database/model/Patient.h"
+#include "enumeration/ApplicationUtilities.h"
 #include "enumeration/Gender.h"
 #include "exception/ValidationException.h"
-#include "userinterface/MyQDialog.h"
-#include "enumeration/ApplicationUtilities.h"
+#include "userinterface/framework/MyQDialog.h"
 #include "webservice/client/ApplicationUtilitiesWebService.h"
 
 #include <QApplication>

@@ -3,9 +3,9 @@
 #include "bean/Text.h"
 #include "database/dao/SettingsDAO.h"
 #include "database/search/ApplicationSettingsSearch.h"
-#include "userinterface/LanguageSelectDialog.h"
-#include "userinterface/component/UtilitiesWidgets.h"
 #include "enumeration/ApplicationUtilities.h"
+#include "userinterface/framework/UtilitiesWidgets.h"
+#include "userinterface/mainwindow/LanguageSelectDialog.h"
 #include "webservice/client/ClientPreferences.h"
 
 #include <QApplication>

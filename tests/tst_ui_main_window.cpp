@@ -1,9 +1,9 @@
 #include "UiFixture.h"
 
 #include "bean/Text.h"
-#include "enumeration/TextConstant.h"
-#include "userinterface/MainWindow.h"
 #include "enumeration/ApplicationUtilities.h"
+#include "enumeration/TextConstant.h"
+#include "userinterface/mainwindow/MainWindow.h"
 #include "utility/Preferences.h"
 
 #include <QApplication>

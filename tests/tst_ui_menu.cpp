@@ -5,8 +5,8 @@
 #include "database/model/Patient.h"
 #include "database/search/PatientSearch.h"
 #include "operation/ApplicationUtilitiesLoading.h"
-#include "userinterface/MainWindow.h"
-#include "userinterface/MenuDialog.h"
+#include "userinterface/mainwindow/MainWindow.h"
+#include "userinterface/mainwindow/MenuDialog.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,9 +4,9 @@
 #include "enumeration/ApplicationUtilities.h"
 #include "enumeration/TextKey.h"
 #include "operation/ApplicationUtilitiesText.h"
-#include "userinterface/component/QtUserInteraction.h"
-#include "userinterface/component/RecordingUserInteraction.h"
-#include "userinterface/component/UtilitiesMessages.h"
+#include "userinterface/framework/QtUserInteraction.h"
+#include "userinterface/framework/RecordingUserInteraction.h"
+#include "userinterface/framework/UtilitiesMessages.h"
 #include "utility/TextBundle.h"
 
 #include <QApplication>

@@ -2,10 +2,10 @@
 
 #include "database/model/Patient.h"
 #include "database/model/Preset.h"
-#include "enumeration/Gender.h"
-#include "userinterface/component/MyQListModel.h"
-#include "userinterface/component/MyQTableModel.h"
 #include "enumeration/ApplicationUtilities.h"
+#include "enumeration/Gender.h"
+#include "userinterface/framework/MyQListModel.h"
+#include "userinterface/framework/MyQTableModel.h"
 
 #include <QApplication>
 #include <QSignalSpy>

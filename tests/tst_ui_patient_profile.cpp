@@ -14,10 +14,11 @@
 #include "enumeration/ApplicationUtilities.h"
 #include "enumeration/Gender.h"
 #include "operation/PickListStore.h"
-#include "userinterface/EditPatientProfileDialog.h"
-#include "userinterface/SearchPatientDialog.h"
-#include "userinterface/ViewPatientProfileDialog.h"
-#include "userinterface/component/MyQTableModel.h"
+#include "userinterface/framework/MyQTableModel.h"
+#include "userinterface/mainwindow/FamilyWindowOpeners.h"
+#include "userinterface/patients/SearchPatientDialog.h"
+#include "userinterface/profile/EditPatientProfileDialog.h"
+#include "userinterface/profile/ViewPatientProfileDialog.h"
 #include "webservice/client/ApplicationUtilitiesWebService.h"
 #include "webservice/client/WebServiceClient.h"
 
@@ -535,6 +536,8 @@ void PatientProfileWindowsTest::patientsPageOpensTheReport()
     const QString name = QStringLiteral("Paged Profile %1").arg(QTest::currentDataTag());
     storedPatient(road, name);
     useRoad(road);
+    // The main window installs the real openers; this page stands alone.
+    FamilyWindowOpeners::install();
     std::unique_ptr<SearchPatientDialog> page(MyQDialog::create<SearchPatientDialog>());
     page->show();
     QTest::keyClicks(child<QLineEdit>(page.get(), "searchLineEdit"), name);

@@ -9,9 +9,9 @@
 #include "enumeration/TextConstant.h"
 #include "operation/ApplicationUtilitiesStartup.h"
 #include "operation/UtilitiesDesktop.h"
-#include "userinterface/MainWindow.h"
-#include "userinterface/component/RecordingUserInteraction.h"
-#include "userinterface/ProgramStart.h"
+#include "userinterface/framework/RecordingUserInteraction.h"
+#include "userinterface/mainwindow/MainWindow.h"
+#include "userinterface/mainwindow/ProgramStart.h"
 #include "utility/Logging.h"
 #include "utility/Preferences.h"
 

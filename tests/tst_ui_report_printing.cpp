@@ -1,10 +1,10 @@
-#include "operation/ReportUtilities.h"
-#include "report/PatientsReport.h"
-#include "report/PatientVisitReport.h"
-#include "report/ReportException.h"
 #include "ReportFixture.h"
-#include "userinterface/component/RecordingUserInteraction.h"
-#include "userinterface/component/ReportPrinting.h"
+#include "operation/ReportUtilities.h"
+#include "report/PatientVisitReport.h"
+#include "report/PatientsReport.h"
+#include "report/ReportException.h"
+#include "userinterface/framework/RecordingUserInteraction.h"
+#include "userinterface/framework/ReportPrinting.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -4,9 +4,9 @@
 #include "database/model/Preset.h"
 #include "enumeration/Gender.h"
 #include "enumeration/PresetType.h"
-#include "userinterface/component/ApplicationUtilitiesWidgets.h"
-#include "userinterface/component/Style.h"
-#include "userinterface/component/UtilitiesWidgets.h"
+#include "userinterface/framework/ApplicationUtilitiesWidgets.h"
+#include "userinterface/framework/Style.h"
+#include "userinterface/framework/UtilitiesWidgets.h"
 
 #include <QApplication>
 #include <QBrush>

@@ -1,9 +1,9 @@
 #include "UiFixture.h"
 
 #include "bean/Text.h"
-#include "userinterface/AboutDialog.h"
-#include "userinterface/LanguageSelectDialog.h"
-#include "userinterface/MainWindow.h"
+#include "userinterface/mainwindow/AboutDialog.h"
+#include "userinterface/mainwindow/LanguageSelectDialog.h"
+#include "userinterface/mainwindow/MainWindow.h"
 
 #include <QAbstractButton>
 #include <QApplication>

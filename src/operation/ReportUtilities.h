@@ -17,7 +17,7 @@ class DatabaseConnection;
 
 // Report filling and export: a report descriptor becomes an HTML page, a
 // PDF file, a print file or a zipped page for a client. The namespace is
-// reopened by the window layer (userinterface/component/ReportPrinting.h)
+// reopened by the window layer (userinterface/framework/ReportPrinting.h)
 // for printing, which needs QtPrintSupport.
 //
 // Filling runs the template's statements with bound values over a database

@@ -11,9 +11,9 @@
 #include "database/model/Settings.h"
 #include "enumeration/Icon.h"
 #include "enumeration/Language.h"
-#include "userinterface/ProgramStart.h"
-#include "userinterface/component/RecordingUserInteraction.h"
 #include "operation/LanguageSwitch.h"
+#include "userinterface/framework/RecordingUserInteraction.h"
+#include "userinterface/mainwindow/ProgramStart.h"
 #include "utility/Logging.h"
 
 #include <QApplication>

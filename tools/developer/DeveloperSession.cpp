@@ -16,6 +16,7 @@
 #include "enumeration/Gender.h"
 #include "enumeration/Privilege.h"
 #include "operation/ApplicationUtilitiesStartup.h"
+#include "userinterface/mainwindow/FamilyWindowOpeners.h"
 #include "utility/Configuration.h"
 #include "webservice/client/ApplicationUtilitiesWebService.h"
 
@@ -95,6 +96,8 @@ void start(const QString& folder)
     ApplicationUtilities::StartupOptions options;
     options.programFolder = folder;
     ApplicationUtilities::initializeApplication(options);
+    // Pages opened alone (the patients page) open the other families' windows too.
+    FamilyWindowOpeners::install();
     logIn();
 }
 

@@ -2,9 +2,9 @@
 // language choice and about.
 #include "WindowRegistry.h"
 
-#include "userinterface/AboutDialog.h"
-#include "userinterface/LanguageSelectDialog.h"
-#include "userinterface/MainWindow.h"
+#include "userinterface/mainwindow/AboutDialog.h"
+#include "userinterface/mainwindow/LanguageSelectDialog.h"
+#include "userinterface/mainwindow/MainWindow.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include "database/dao/PatientDAO.h"
 #include "database/model/Patient.h"
 #include "database/search/PatientSearch.h"
-#include "userinterface/InvestigationsDownloadDialog.h"
-#include "userinterface/ViewInvestigationsDialog.h"
+#include "userinterface/investigations/InvestigationsDownloadDialog.h"
+#include "userinterface/investigations/ViewInvestigationsDialog.h"
 
 namespace {
 

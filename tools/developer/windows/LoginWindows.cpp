@@ -3,10 +3,10 @@
 // change.
 #include "WindowRegistry.h"
 
-#include "userinterface/ChangePasswordDialog.h"
-#include "userinterface/ConnectionProblemDialog.h"
-#include "userinterface/LoginDialog.h"
-#include "userinterface/MenuDialog.h"
+#include "userinterface/client/ChangePasswordDialog.h"
+#include "userinterface/client/ConnectionProblemDialog.h"
+#include "userinterface/client/LoginDialog.h"
+#include "userinterface/mainwindow/MenuDialog.h"
 
 #include <QGuiApplication>
 #include <QScreen>

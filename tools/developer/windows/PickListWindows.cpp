@@ -6,11 +6,11 @@
 #include "database/model/Template.h"
 #include "enumeration/PresetType.h"
 #include "enumeration/TemplateType.h"
-#include "userinterface/AddPresetDialog.h"
-#include "userinterface/AddTemplateDialog.h"
-#include "userinterface/ChooseTemplateDialog.h"
-#include "userinterface/TemplateDialog.h"
 #include "operation/LanguageSwitch.h"
+#include "userinterface/picklists/AddPresetDialog.h"
+#include "userinterface/picklists/AddTemplateDialog.h"
+#include "userinterface/picklists/ChooseTemplateDialog.h"
+#include "userinterface/picklists/TemplateDialog.h"
 
 #include <QStringList>
 

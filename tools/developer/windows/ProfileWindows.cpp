@@ -14,8 +14,8 @@
 #include "enumeration/Gender.h"
 #include "enumeration/PresetType.h"
 #include "operation/PickListStore.h"
-#include "userinterface/EditPatientProfileDialog.h"
-#include "userinterface/ViewPatientProfileDialog.h"
+#include "userinterface/profile/EditPatientProfileDialog.h"
+#include "userinterface/profile/ViewPatientProfileDialog.h"
 #include "webservice/client/ApplicationUtilitiesWebService.h"
 #include "webservice/client/WebServiceClient.h"
 

@@ -5,7 +5,7 @@
 #include "database/dao/TemplateDAO.h"
 #include "enumeration/TemplateType.h"
 #include "operation/LanguageSwitch.h"
-#include "userinterface/SettingsDialog.h"
+#include "userinterface/settings/SettingsDialog.h"
 
 #include <QStringList>
 

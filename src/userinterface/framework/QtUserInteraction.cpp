@@ -1,0 +1,111 @@
+#include "userinterface/framework/QtUserInteraction.h"
+
+#include <QAbstractButton>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+
+#include <spdlog/spdlog.h>
+
+#include <cstdlib>
+
+namespace {
+
+std::optional<QString> runFileDialog(QFileDialog& dialog)
+{
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QStringList selected = dialog.selectedFiles();
+    if (selected.isEmpty())
+        return std::nullopt;
+    return selected.first();
+}
+
+} // namespace
+
+std::unique_ptr<QMessageBox> QtUserInteraction::createMessageBox(const MessageBoxRequest& request,
+                                                               QList<QPushButton*>* addedButtons)
+{
+    // No standard buttons and no parent; the flags are those a message box
+    // gets by default.
+    auto box = std::make_unique<QMessageBox>(request.icon, request.title, request.text, QMessageBox::NoButton,
+                                             nullptr, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    box->setWindowModality(Qt::ApplicationModal);
+    if (request.layoutDirection)
+        box->setLayoutDirection(*request.layoutDirection);
+    if (request.locale)
+        box->setLocale(*request.locale);
+    // QMessageBox::buttons() groups the buttons by role, so the order of
+    // adding is kept here.
+    QList<QPushButton*> added;
+    for (const MessageBoxButton& button : request.buttons)
+        added.append(box->addButton(button.caption, button.role));
+    if (request.defaultButton >= 0 && request.defaultButton < added.size())
+        box->setDefaultButton(added.at(request.defaultButton));
+    if (addedButtons)
+        *addedButtons = added;
+    return box;
+}
+
+int QtUserInteraction::showMessage(const MessageBoxRequest& request)
+{
+    QList<QPushButton*> added;
+    const std::unique_ptr<QMessageBox> box = createMessageBox(request, &added);
+    box->exec();
+    return static_cast<int>(added.indexOf(qobject_cast<QPushButton*>(box->clickedButton())));
+}
+
+std::unique_ptr<QFileDialog> QtUserInteraction::createFileDialog(const FileDialogRequest& request)
+{
+    auto dialog =
+        std::make_unique<QFileDialog>(request.parent, request.title, request.directory, request.nameFilter);
+    if (!request.defaultSuffix.isEmpty())
+        dialog->setDefaultSuffix(request.defaultSuffix);
+    return dialog;
+}
+
+std::optional<QString> QtUserInteraction::chooseFileToOpen(const FileDialogRequest& request)
+{
+    const std::unique_ptr<QFileDialog> dialog = createFileDialog(request);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    return runFileDialog(*dialog);
+}
+
+std::optional<QString> QtUserInteraction::chooseFileToSave(const FileDialogRequest& request)
+{
+    const std::unique_ptr<QFileDialog> dialog = createFileDialog(request);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    return runFileDialog(*dialog);
+}
+
+std::optional<QString> QtUserInteraction::chooseFolder(const FileDialogRequest& request)
+{
+    const std::unique_ptr<QFileDialog> dialog = createFileDialog(request);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    return runFileDialog(*dialog);
+}
+
+bool QtUserInteraction::runPrintDialog(QPrinter& printer, QWidget* parent)
+{
+    QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool QtUserInteraction::openUrl(const QUrl& url)
+{
+    return QDesktopServices::openUrl(url);
+}
+
+void QtUserInteraction::exitProcess(int status)
+{
+    // std::exit skips the event loop's unwinding, so the log would lose
+    // what is still buffered.
+    spdlog::apply_all([](const std::shared_ptr<spdlog::logger>& logger) { logger->flush(); });
+    std::exit(status);
+}

@@ -1,0 +1,622 @@
+#include "userinterface/settings/SettingsDialog.h"
+
+#include "bean/PickListCaches.h"
+#include "bean/Text.h"
+#include "database/DatabaseException.h"
+#include "database/dao/PresetDAO.h"
+#include "database/dao/SettingsDAO.h"
+#include "database/dao/TemplateDAO.h"
+#include "database/model/SystemUser.h"
+#include "enumeration/Choice.h"
+#include "enumeration/Icon.h"
+#include "enumeration/Language.h"
+#include "enumeration/NumericConstant.h"
+#include "exception/ValidationException.h"
+#include "operation/ApplicationUtilitiesLoading.h"
+#include "operation/LanguageSwitch.h"
+#include "userinterface/framework/UserInteraction.h"
+#include "userinterface/framework/UtilitiesMessages.h"
+#include "userinterface/mainwindow/MainWindow.h"
+#include "userinterface/picklists/AddPresetDialog.h"
+#include "userinterface/picklists/TemplateDialog.h"
+#include "userinterface/picklists/UtilitiesTemplateList.h"
+#include "utility/UtilitiesGeneral.h"
+#include "webservice/client/ApplicationUtilitiesWebService.h"
+#include "webservice/client/ClientPreferences.h"
+#include "webservice/client/WebServiceClient.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QIntValidator>
+#include <QPointer>
+#include <QRegularExpression>
+
+#include <stdexcept>
+
+namespace {
+
+const QString& text(const std::optional<QString>& value)
+{
+    static const QString none;
+    return value ? *value : none;
+}
+
+// Empty text for no value, so that a refilled field never keeps an edit.
+QString numberText(const std::optional<int>& number)
+{
+    return number ? QString::number(*number) : QString();
+}
+
+// A client computer's own value, else the field of the settings in use.
+std::optional<QString> ownFirst(const std::optional<QString>& own, std::optional<QString> Settings::*field)
+{
+    if (own)
+        return own;
+    const std::shared_ptr<Settings> held = ApplicationState::settings();
+    return held ? (*held).*field : std::nullopt;
+}
+
+// The kind of the type among the page's lists; every type has one.
+template <class Kind, class Type>
+Kind kindOf(const QList<Kind>& kinds, Type type)
+{
+    for (const Kind& kind : kinds) {
+        if (kind.type == type)
+            return kind;
+    }
+    throw std::logic_error("The settings page has no list of this type");
+}
+
+// "C:..." or "/...": checked as it stands; anything else below the program.
+bool isAbsoluteLocation(const QString& location)
+{
+    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:.*$"));
+    return location.startsWith(QLatin1Char('/')) || drive.match(location).hasMatch();
+}
+
+} // namespace
+
+std::function<QString(const QString&)>& SettingsDialog::serviceAddress()
+{
+    static std::function<QString(const QString&)> address = [](const QString& host) {
+        return QStringLiteral("http://%1:%2/").arg(host, QString::number(NumericConstant::SERVER_PORT));
+    };
+    return address;
+}
+
+SettingsDialog* SettingsDialog::openWindow()
+{
+    SettingsDialog* window = nullptr;
+    operation([&window] {
+        window = MyQDialog::create<SettingsDialog>();
+        window->setModal(false);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+    });
+    return window;
+}
+
+void SettingsDialog::runModally()
+{
+    operation([] {
+        const std::unique_ptr<SettingsDialog> dialog(MyQDialog::create<SettingsDialog>());
+        dialog->exec();
+    });
+}
+
+QList<SettingsDialog::PresetKind> SettingsDialog::presetKinds()
+{
+    return {
+        {PresetType::COMPLAINT, complaintsListView, addComplaintButton, removeComplaintButton, &complaintsListModel},
+        {PresetType::MEDICAL_PROBLEM, medicalProblemsListView, addMedicalProblemButton, removeMedicalProblemButton,
+         &medicalProblemsListModel},
+        {PresetType::MEDICINE, medicinesListView, addMedicineButton, removeMedicineButton, &medicinesListModel},
+        {PresetType::CITY, citiesListView, addCityButton, removeCityButton, &citiesListModel},
+        {PresetType::ALLERGY, allergiesListView, addAllergyButton, removeAllergyButton, &allergiesListModel},
+    };
+}
+
+QList<SettingsDialog::TemplateKind> SettingsDialog::templateKinds()
+{
+    return {
+        {TemplateType::PATIENT_VISIT, patientVisitTemplatesListView, addPatientVisitTemplateButton,
+         editPatientVisitTemplateButton, removePatientVisitTemplateButton, &patientVisitTemplatesListModel},
+        {TemplateType::TREATMENT, treatmentTemplatesListView, addTreatmentTemplateButton, editTreatmentTemplateButton,
+         removeTreatmentTemplateButton, &treatmentTemplatesListModel},
+        {TemplateType::PRESCRIPTION_INSTRUCTION, prescriptionInstructionTemplatesListView,
+         addPrescriptionInstructionTemplateButton, editPrescriptionInstructionTemplateButton,
+         removePrescriptionInstructionTemplateButton, &prescriptionInstructionTemplatesListModel},
+        {TemplateType::PATIENT_PROFILE, patientProfileTemplatesListView, addPatientProfileTemplateButton,
+         editPatientProfileTemplateButton, removePatientProfileTemplateButton, &patientProfileTemplatesListModel},
+    };
+}
+
+void SettingsDialog::retranslateUi()
+{
+    setWindowTitle(text(Text::settings));
+    editButton->setText(text(Text::edit));
+    cancelButton->setText(text(Text::cancel));
+    tabWidget->setTabText(tabWidget->indexOf(generalWidget), text(Text::general));
+    tabWidget->setTabText(tabWidget->indexOf(presetsWidget), text(Text::presets));
+    tabWidget->setTabText(tabWidget->indexOf(templatesWidget), text(Text::templates));
+
+    languageLabel->setText(text(Text::language));
+    mainComputerAddressLabel->setText(text(Text::mainComputerAddress));
+    automaticBackupCheckBox->setText(text(Text::automaticBackup));
+    backupLabel->setText(text(Text::backupDataEvery));
+    daysLabel->setText(text(Text::backupDays));
+    maxiumNumberOfBackupsLabel->setText(text(Text::maxiumNumberOfBackups));
+    backupLocationLabel->setText(text(Text::backupLocation));
+    backLocationChooseButton->setText(text(Text::choose));
+
+    complaintsLabel->setText(text(Text::complaints));
+    medicalProblemsLabel->setText(text(Text::medicalProblems));
+    medicinesLabel->setText(text(Text::medicines));
+    allergiesLabel->setText(text(Text::allergies));
+    citiesLabel->setText(text(Text::cities));
+    addComplaintButton->setText(text(Text::newCompaint));
+    addMedicalProblemButton->setText(text(Text::newMedicalProblem));
+    addMedicineButton->setText(text(Text::newMedicine));
+    addAllergyButton->setText(text(Text::newAllergy));
+    addCityButton->setText(text(Text::newCity));
+    for (const PresetKind& kind : presetKinds()) {
+        kind.addButton->setToolTip(QString());
+        kind.removeButton->setToolTip(text(Text::remove));
+    }
+
+    patientVisitTemplatesLabel->setText(text(Text::patientVisitTemplates));
+    treatmentTemplatesLabel->setText(text(Text::treatmentTemplates));
+    prescriptionInstructionTemplatesLabel->setText(text(Text::prescriptionInstructionTemplates));
+    patientProfileTemplatesLabel->setText(text(Text::patientProfileTemplates));
+    for (const TemplateKind& kind : templateKinds()) {
+        kind.addButton->setToolTip(text(Text::add));
+        kind.editButton->setToolTip(text(Text::edit));
+        kind.removeButton->setToolTip(text(Text::remove));
+    }
+}
+
+void SettingsDialog::initialize()
+{
+    editButton->setDefault(true);
+    setWindowIcon(value(Icon::SETTINGS));
+    editsDiscarded = false;
+    // A removal that was never saved is dropped with the rest of the edits;
+    // the reloaded lists show that template again.
+    templatesToDeleteSet.clear();
+    if (!standaloneMode())
+        automaticBackupWidget->hide();
+    connectOnce();
+    // Empty lists first, so that a failed read leaves a page that works.
+    for (const PresetKind& kind : presetKinds()) {
+        auto* model = new MyQListModel<Preset>(PresetList(), this);
+        Utilities::replaceModel(kind.view, model);
+        delete std::exchange(*kind.model, model);
+        kind.removeButton->setEnabled(false);
+        connect(kind.view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                [button = kind.removeButton] { button->setEnabled(true); });
+    }
+    for (const TemplateKind& kind : templateKinds()) {
+        auto* model = new MyQListModel<Template>(TemplateList(), this);
+        Utilities::replaceModel(kind.view, model);
+        delete std::exchange(*kind.model, model);
+    }
+    // Outside the page's user actions: the failure of a read is shown and
+    // never reaches whoever builds or refreshes the page.
+    operation([this] {
+        fillGeneralTab();
+        initializePresetsTab();
+        initializeTemplatesTab();
+    });
+    if (standaloneMode()) {
+        mainComputerAddressLabel->hide();
+        mainComputerAddressLineEdit->hide();
+    }
+    populateComboBox(languageComboBox, Enums::values<Language>());
+    originalLanguage = shownLanguage();
+    if (const std::optional<Language> language = Enums::fromValue<Language>(originalLanguage))
+        select(languageComboBox, *language);
+    mainComputerAddressLineEdit->setText(text(shownAddress()));
+    editButton->setIcon(value(Icon::EDIT));
+    cancelButton->setIcon(value(Icon::CANCEL));
+    tabWidget->setTabIcon(tabWidget->indexOf(templatesWidget), value(Icon::TEMPLATE));
+    dialogInitializedBefore = true;
+}
+
+void SettingsDialog::connectOnce()
+{
+    if (dialogInitializedBefore)
+        return;
+    durationBetweenBackupsInDaysLineEdit->setValidator(new QIntValidator(1, 100, this));
+    maximumNumberOfBackupsLineEdit->setValidator(new QIntValidator(1, 1000, this));
+    if (standaloneMode()) {
+        connect(automaticBackupCheckBox, &QCheckBox::toggled, this, &SettingsDialog::automaticBackupCheckBoxToggled);
+        connect(backLocationChooseButton, &QPushButton::clicked, this,
+                &SettingsDialog::backLocationChooseButtonClicked);
+    }
+    connect(addComplaintButton, &QPushButton::clicked, this, &SettingsDialog::addComplaintButtonClicked);
+    connect(removeComplaintButton, &QPushButton::clicked, this, &SettingsDialog::removeComplaintButtonClicked);
+    connect(addMedicalProblemButton, &QPushButton::clicked, this, &SettingsDialog::addMedicalProblemButtonClicked);
+    connect(removeMedicalProblemButton, &QPushButton::clicked, this,
+            &SettingsDialog::removeMedicalProblemButtonClicked);
+    connect(addMedicineButton, &QPushButton::clicked, this, &SettingsDialog::addMedicineButtonClicked);
+    connect(removeMedicineButton, &QPushButton::clicked, this, &SettingsDialog::removeMedicineButtonClicked);
+    connect(addCityButton, &QPushButton::clicked, this, &SettingsDialog::addCityButtonClicked);
+    connect(removeCityButton, &QPushButton::clicked, this, &SettingsDialog::removeCityButtonClicked);
+    connect(addAllergyButton, &QPushButton::clicked, this, &SettingsDialog::addAllergyButtonClicked);
+    connect(removeAllergyButton, &QPushButton::clicked, this, &SettingsDialog::removeAllergyButtonClicked);
+
+    connect(addPatientVisitTemplateButton, &QPushButton::clicked, this,
+            &SettingsDialog::addPatientVisitTemplateButtonClicked);
+    connect(editPatientVisitTemplateButton, &QPushButton::clicked, this,
+            &SettingsDialog::editPatientVisitTemplateButtonClicked);
+    connect(removePatientVisitTemplateButton, &QPushButton::clicked, this,
+            &SettingsDialog::removePatientVisitTemplateButtonClicked);
+    connect(addTreatmentTemplateButton, &QPushButton::clicked, this,
+            &SettingsDialog::addTreatmentTemplateButtonClicked);
+    connect(editTreatmentTemplateButton, &QPushButton::clicked, this,
+            &SettingsDialog::editTreatmentTemplateButtonClicked);
+    connect(removeTreatmentTemplateButton, &QPushButton::clicked, this,
+            &SettingsDialog::removeTreatmentTemplateButtonClicked);
+    connect(addPrescriptionInstructionTemplateButton, &QPushButton::clicked, this,
+            &SettingsDialog::addPrescriptionInstructionTemplateButtonClicked);
+    connect(editPrescriptionInstructionTemplateButton, &QPushButton::clicked, this,
+            &SettingsDialog::editPrescriptionInstructionTemplateButtonClicked);
+    connect(removePrescriptionInstructionTemplateButton, &QPushButton::clicked, this,
+            &SettingsDialog::removePrescriptionInstructionTemplateButtonClicked);
+    connect(addPatientProfileTemplateButton, &QPushButton::clicked, this,
+            &SettingsDialog::addPatientProfileTemplateButtonClicked);
+    connect(editPatientProfileTemplateButton, &QPushButton::clicked, this,
+            &SettingsDialog::editPatientProfileTemplateButtonClicked);
+    connect(removePatientProfileTemplateButton, &QPushButton::clicked, this,
+            &SettingsDialog::removePatientProfileTemplateButtonClicked);
+
+    connect(editButton, &QPushButton::clicked, this, &SettingsDialog::editButtonClicked);
+    connect(cancelButton, &QPushButton::clicked, this, &SettingsDialog::cancelButtonClicked);
+}
+
+std::shared_ptr<Settings> SettingsDialog::storedSettings(WebServiceClient& client) const
+{
+    if (standaloneMode()) {
+        const SettingsDAO::RecordList found = settingsDAO->find(nullptr);
+        if (found.isEmpty() || !found.constFirst())
+            throw std::runtime_error("The settings table holds no record");
+        return found.constFirst();
+    }
+    std::shared_ptr<Settings> answer = client.applicationSettings(payload());
+    if (!answer)
+        throw ValidationException(TextKey::invalidMainComputerResponse);
+    return answer;
+}
+
+void SettingsDialog::fillGeneralTab()
+{
+    settings = storedSettings(*webServiceClient);
+    if (!standaloneMode())
+        return;
+    automaticBackupCheckBox->setChecked(settings->automaticBackup.value_or(false));
+    automaticBackupCheckBoxToggled();
+    durationBetweenBackupsInDaysLineEdit->setText(numberText(settings->durationBetweenBackupsInDays));
+    maximumNumberOfBackupsLineEdit->setText(numberText(settings->maximumNumberOfBackups));
+    backupLocationLineEdit->setText(text(settings->backupLocation));
+}
+
+std::optional<QString> SettingsDialog::shownLanguage() const
+{
+    return ownFirst(standaloneMode() ? std::nullopt : ClientPreferences::language(), &Settings::language);
+}
+
+std::optional<QString> SettingsDialog::shownAddress() const
+{
+    return ownFirst(standaloneMode() ? std::nullopt : ClientPreferences::mainComputerAddress(),
+                    &Settings::mainComputerAddress);
+}
+
+void SettingsDialog::automaticBackupCheckBoxToggled()
+{
+    const bool shown = automaticBackupCheckBox->isChecked();
+    for (QWidget* widget : {static_cast<QWidget*>(backupLabel), static_cast<QWidget*>(daysLabel),
+                            static_cast<QWidget*>(durationBetweenBackupsInDaysLineEdit),
+                            static_cast<QWidget*>(maxiumNumberOfBackupsLabel),
+                            static_cast<QWidget*>(maximumNumberOfBackupsLineEdit),
+                            static_cast<QWidget*>(backupLocationLabel), static_cast<QWidget*>(backupLocationLineEdit),
+                            static_cast<QWidget*>(backLocationChooseButton)})
+        widget->setVisible(shown);
+}
+
+void SettingsDialog::backLocationChooseButtonClicked()
+{
+    FileDialogRequest request;
+    request.parent = this;
+    request.title = text(Text::backupLocation);
+    request.directory = backupLocationLineEdit->text();
+    if (const std::optional<QString> folder = UserInteraction::current().chooseFolder(request))
+        backupLocationLineEdit->setText(*folder);
+}
+
+void SettingsDialog::initializePresetsTab()
+{
+    for (const PresetKind& kind : presetKinds()) {
+        kind.addButton->setIcon(value(Icon::ADD));
+        kind.removeButton->setIcon(value(Icon::REMOVE));
+    }
+    for (const PresetKind& kind : presetKinds()) {
+        auto search = std::make_shared<PresetSearch>();
+        search->presetType = value(kind.type);
+        PresetList loaded;
+        if (standaloneMode()) {
+            loaded = PresetDAO::instance()->find(search.get());
+        } else {
+            Payload request = payload();
+            request.presetSearch = search;
+            loaded = webServiceClient->presets(request);
+        }
+        (*kind.model)->add(loaded);
+    }
+}
+
+void SettingsDialog::initializeTemplatesTab()
+{
+    TemplateSearch search;
+    if (standaloneMode())
+        search.systemUserId = ApplicationState::id();
+    for (const TemplateKind& kind : templateKinds()) {
+        search.templateType = value(kind.type);
+        TemplateList loaded;
+        if (standaloneMode()) {
+            loaded = templateDAO->find(&search);
+        } else {
+            Payload request = payload();
+            request.templateSearch = std::make_shared<TemplateSearch>(search);
+            loaded = webServiceClient->userTemplates(request);
+        }
+        (*kind.model)->add(loaded);
+        Utilities::prepareTemplateList(kind.view);
+        kind.view->setWordWrap(true);
+        kind.addButton->setIcon(value(Icon::ADD));
+        kind.editButton->setIcon(value(Icon::EDIT));
+        kind.removeButton->setIcon(value(Icon::REMOVE));
+    }
+}
+
+MyQListModel<Preset>* SettingsDialog::presetModel(PresetType type)
+{
+    return *kindOf(presetKinds(), type).model;
+}
+
+MyQListModel<Template>* SettingsDialog::templateModel(TemplateType type)
+{
+    return *kindOf(templateKinds(), type).model;
+}
+
+QListView* SettingsDialog::templateView(TemplateType type)
+{
+    return kindOf(templateKinds(), type).view;
+}
+
+void SettingsDialog::addPreset(PresetType type)
+{
+    operation([this, type] {
+        const QPointer<SettingsDialog> page(this);
+        const std::unique_ptr<AddPresetDialog> dialog(
+            MyQDialog::create<AddPresetDialog>(type, [page, type](const std::shared_ptr<Preset>& added) {
+                if (page)
+                    page->presetModel(type)->add(added);
+            }));
+        dialog->exec();
+    });
+}
+
+void SettingsDialog::removePresets(PresetType type)
+{
+    operation([this, type] {
+        const std::shared_ptr<PresetList> cache = PickListCaches::presets(type);
+        for (const std::shared_ptr<Preset>& preset : selectedItems<Preset>(kindOf(presetKinds(), type).view)) {
+            if (standaloneMode()) {
+                try {
+                    PresetDAO::instance()->remove(*preset);
+                } catch (const DatabaseException& failure) {
+                    if (!failure.isStillReferredTo())
+                        throw;
+                    showErrorMessage(TextKey::itemCannotBeRemoved);
+                    continue;
+                }
+            } else {
+                Payload request = payload();
+                request.preset = preset;
+                webServiceClient->removePreset(request);
+            }
+            presetModel(type)->remove(preset);
+            // Other windows' combo boxes must stop offering it at once: a
+            // record stored with its key would point at nothing.
+            cache->erase(std::remove_if(cache->begin(), cache->end(),
+                                        [&preset](const std::shared_ptr<Preset>& cached) {
+                                            return cached && cached->presetId == preset->presetId;
+                                        }),
+                         cache->end());
+        }
+    });
+}
+
+void SettingsDialog::addTemplate(TemplateType type)
+{
+    operation([this, type] {
+        auto entry = std::make_shared<Template>();
+        entry->templateType = value(type);
+        TemplateList held{entry};
+        const std::unique_ptr<TemplateDialog> dialog(MyQDialog::create<TemplateDialog>(held));
+        dialog->exec();
+        if (!held.isEmpty())
+            templateModel(type)->add(held.constFirst());
+    });
+}
+
+void SettingsDialog::editTemplate(TemplateType type)
+{
+    operation([this, type] {
+        const QList<int> rows = Utilities::selectedRows(templateView(type));
+        if (rows.isEmpty())
+            throw ValidationException(TextKey::selectItemFirst);
+        MyQListModel<Template>* model = templateModel(type);
+        TemplateList held{model->item(rows.constFirst())};
+        {
+            const std::unique_ptr<TemplateDialog> dialog(MyQDialog::create<TemplateDialog>(held));
+            dialog->exec();
+        }
+        model->changed();
+    });
+}
+
+void SettingsDialog::removeTemplates(TemplateType type)
+{
+    operation([this, type] {
+        const TemplateList removed = selectedItems<Template>(templateView(type));
+        for (const std::shared_ptr<Template>& entry : removed) {
+            if (entry->templateId)
+                templatesToDeleteSet.insert(*entry->templateId, entry);
+        }
+        templateModel(type)->remove(removed);
+    });
+}
+
+void SettingsDialog::editButtonClicked()
+{
+    operation([this] { save(); });
+}
+
+void SettingsDialog::leavePage()
+{
+    if (!editsDiscarded)
+        editButtonClicked();
+}
+
+void SettingsDialog::cancelButtonClicked()
+{
+    skipSaveConfirmation = true;
+    // The page of the main window stays current while hidden: what it
+    // holds must be what is stored, so that leaving it stores nothing new.
+    // A window of its own is gone once closed and is not filled again.
+    if (!isWindow())
+        initialize();
+    editsDiscarded = true;
+    close();
+}
+
+void SettingsDialog::save()
+{
+    if (!settings)
+        settings = storedSettings(*webServiceClient);
+    if (const Utilities::SelectedItem<Language> language = selectedItem<Language>(languageComboBox))
+        settings->language = value(*language);
+    settings->mainComputerAddress = mainComputerAddressLineEdit->text().remove(QStringLiteral("http://"));
+    settings->validate();
+
+    // On a client every call of the save goes to the address being saved,
+    // and that address is kept only once the main computer answers there.
+    std::shared_ptr<WebServiceClient> client = webServiceClient;
+    if (!standaloneMode()) {
+        const QString address = text(settings->mainComputerAddress);
+        client = Utilities::createWebServiceClient(serviceAddress()(address));
+        if (!WebServiceClient::isServerRunningAnswer(client->check()))
+            throw ValidationException(TextKey::invalidMainComputerResponse);
+        ClientPreferences::storeMainComputerAddress(address);
+        ClientPreferences::storeLanguage(settings->language);
+    }
+    saveApplicationSettings(client.get());
+    ApplicationState::settings(settings);
+    saveTemplates(client.get());
+    skipSaveConfirmation = true;
+    showSuccessMessage(TextKey::settingsSaved);
+
+    ApplicationState::settings(storedSettings(*client));
+    ApplicationUtilities::switchLanguage();
+    close();
+    if (!standaloneMode()) {
+        ApplicationUtilities::serviceClient(Utilities::createWebServiceClient(
+            serviceAddress()(text(settings->mainComputerAddress)), WebServiceTimeouts::cachedClientInMilliseconds));
+    }
+    // Nobody logs in on the main computer: its caches are refreshed here too,
+    // or other windows would go on offering what the page changed.
+    ApplicationUtilities::loadPresets();
+    ApplicationUtilities::loadTemplates();
+    if (ApplicationState::username() && originalLanguage != settings->language)
+        MainWindow::reloadInstance()->show();
+}
+
+void SettingsDialog::saveApplicationSettings(WebServiceClient* client)
+{
+    if (!standaloneMode()) {
+        settings->validate();
+        Payload request = payload();
+        request.applicationSettings = settings;
+        client->editApplicationSettings(request);
+        return;
+    }
+    const bool automaticBackup = automaticBackupCheckBox->isChecked();
+    if (!automaticBackup) {
+        settings->durationBetweenBackupsInDays.reset();
+        settings->maximumNumberOfBackups.reset();
+        settings->backupLocation.reset();
+    } else {
+        settings->durationBetweenBackupsInDays = Utilities::toInteger(durationBetweenBackupsInDaysLineEdit->text());
+        settings->maximumNumberOfBackups = Utilities::toInteger(maximumNumberOfBackupsLineEdit->text());
+        QString location = backupLocationLineEdit->text();
+        const QString programLocation = ApplicationState::programLocation();
+        if (!programLocation.isEmpty() && location.startsWith(programLocation))
+            location.remove(programLocation);
+        settings->backupLocation = location;
+        if (location.isEmpty())
+            throw ValidationException(TextKey::backupLocationRequired);
+        const QString folder = isAbsoluteLocation(location) ? location : programLocation + location;
+        if (!QFileInfo(folder).isDir())
+            throw ValidationException(TextKey::backupLocationDoesNotExist);
+    }
+    settings->automaticBackup = automaticBackup;
+    settingsDAO->change(*settings);
+}
+
+void SettingsDialog::saveTemplates(WebServiceClient* client)
+{
+    TemplateList all;
+    QSet<qint64> stored;
+    for (const TemplateKind& kind : templateKinds()) {
+        for (const std::shared_ptr<Template>& entry : (*kind.model)->items()) {
+            // The same stored template twice is stored once.
+            if (entry->templateId) {
+                if (stored.contains(*entry->templateId))
+                    continue;
+                stored.insert(*entry->templateId);
+            }
+            all.append(entry);
+        }
+    }
+    const TemplateList toDelete = templatesToDeleteSet.values();
+    if (standaloneMode()) {
+        templateDAO->save(all);
+        templateDAO->remove(toDelete);
+    } else {
+        Payload request = payload();
+        request.systemUser = std::make_shared<SystemUser>();
+        request.systemUser->templates = all;
+        request.systemUser->templatesToDelete = toDelete;
+        client->editTemplates(request);
+    }
+    templatesToDeleteSet.clear();
+}
+
+void SettingsDialog::closeEvent(QCloseEvent* event)
+{
+    if (!skipSaveConfirmation) {
+        if (Utilities::showConfirmDialog(TextKey::unsavedChanges, true) == Choice::OK) {
+            event->ignore();
+            editButtonClicked();
+            if (!skipSaveConfirmation)
+                return;
+        }
+    }
+    // A page inside the main window only hides; a window closes as a dialog.
+    if (isWindow())
+        QDialog::closeEvent(event);
+    else
+        event->accept();
+}
