@@ -11,6 +11,7 @@
 #include "database/model/Preset.h"
 #include "database/model/SystemUser.h"
 #include "database/model/Template.h"
+#include "database/search/PresetSearch.h"
 #include "enumeration/ApplicationUtilities.h"
 #include "enumeration/Gender.h"
 #include "enumeration/TemplateType.h"
@@ -37,6 +38,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -143,6 +145,8 @@ private slots:
     void editWithRemovedAllergy_data();
     void editWithRemovedAllergy();
     void editOfMissingPatientShowsMessage();
+    void editKeepsACityThisComputerHasNotCached_data();
+    void editKeepsACityThisComputerHasNotCached();
     void itemEditChangesOnlyOnSuccess();
     void allergyChecks_data();
     void allergyChecks();
@@ -565,6 +569,73 @@ void PatientWindowsTest::editOfMissingPatientShowsMessage()
     MyQDialog::operation([] { delete MyQDialog::create<EditPatientDialog>(qint64(987654321)); });
     QCOMPARE(fixture.user().messages.size(), 1);
     QCOMPARE(fixture.user().messages.first().text, ApplicationUtilities::text(TextKey::patientNotSelected));
+}
+
+void PatientWindowsTest::editKeepsACityThisComputerHasNotCached_data()
+{
+    addRoadRows();
+}
+
+void PatientWindowsTest::editKeepsACityThisComputerHasNotCached()
+{
+    QFETCH(Road, road);
+    // The caches as this test program filled them, put back afterwards: the
+    // dialog loads the presets of the road anew.
+    const std::shared_ptr<PresetList> cities = ApplicationState::cities();
+    const std::shared_ptr<PresetList> medicalProblems = ApplicationState::medicalProblems();
+    const std::shared_ptr<PresetList> allergies = ApplicationState::allergies();
+    const std::shared_ptr<PresetList> complaints = ApplicationState::complaints();
+    const std::shared_ptr<PresetList> medicines = ApplicationState::medicines();
+    const auto restoreCaches = qScopeGuard([&] {
+        ApplicationState::cities(cities);
+        ApplicationState::medicalProblems(medicalProblems);
+        ApplicationState::allergies(allergies);
+        ApplicationState::complaints(complaints);
+        ApplicationState::medicines(medicines);
+    });
+
+    // A city that another computer added after this one filled its cache.
+    const QString town = road == Road::MainComputer ? QStringLiteral("Faraway") : QStringLiteral("Faraway Client");
+    Preset city;
+    city.presetType = value(PresetType::CITY);
+    city.name = town;
+    PresetSearch search;
+    search.presetType = city.presetType;
+    search.nameContains = town;
+    std::optional<qint64> cityId;
+    if (road == Road::MainComputer) {
+        PresetDAO::instance()->save(city);
+        cityId = city.presetId;
+    } else {
+        Payload envelope = roads.credentials;
+        envelope.preset = std::make_shared<Preset>(city);
+        roads.client->addPreset(envelope);
+        Payload query = roads.credentials;
+        query.presetSearch = std::make_shared<PresetSearch>(search);
+        cityId = roads.client->presets(query).first()->presetId;
+    }
+    QVERIFY(cityId);
+    for (const std::shared_ptr<Preset>& cached : *ApplicationState::cities())
+        QVERIFY(cached->presetId != cityId);
+    const QString name = QStringLiteral("Moved Away %1").arg(town);
+    Patient patient = patientNamed(name, Gender::MALE);
+    patient.cityPresetId = cityId;
+    store(road, patient);
+    const std::shared_ptr<Patient> before = stored(road, name);
+    QCOMPARE(before->cityPresetId, cityId);
+
+    useRoad(road);
+    std::unique_ptr<EditPatientDialog> dialog(MyQDialog::create<EditPatientDialog>(*before->patientId));
+    dialog->show();
+    QCOMPARE(child<QComboBox>(dialog.get(), "cityComboBox")->currentText(), town);
+    QTest::keyClicks(child<QLineEdit>(dialog.get(), "addressLineEdit"), QStringLiteral("Harbour Road"));
+    QTest::mouseClick(child<QPushButton>(dialog.get(), "okButton"), Qt::LeftButton);
+    QCOMPARE(fixture.user().messages.size(), 1);
+    QCOMPARE(fixture.user().messages.first().text, ApplicationUtilities::text(TextKey::patientEdited));
+
+    const std::shared_ptr<Patient> after = stored(road, name);
+    QCOMPARE(after->address, QStringLiteral("Harbour Road"));
+    QCOMPARE(after->cityPresetId, cityId);
 }
 
 void PatientWindowsTest::itemEditChangesOnlyOnSuccess()
