@@ -24,6 +24,7 @@
 #include "userinterface/visititems/EditInvestigationDialog.h"
 #include "userinterface/visititems/EditPrescriptionDialog.h"
 #include "userinterface/visititems/EditTreatmentDialog.h"
+#include "userinterface/visititems/PrescriptionDialog.h"
 #include "userinterface/visititems/VisitItemFrame.h"
 #include "userinterface/visits/PatientVisitDialog.h"
 
@@ -111,6 +112,8 @@ private slots:
     void fileSizeLimit();
     void unreadableChoiceKeepsTheHeldFile();
     void prescriptionShowsItsNumbersAsStored();
+    void medicineBoxShowsTheMedicineItHolds_data();
+    void medicineBoxShowsTheMedicineItHolds();
     void instructionTemplateGoesStraightBehindTheText();
     void addNewPresetChoosesTheStoredPreset();
     void addNewPresetCancelledLeavesTheEmptyEntry();
@@ -587,6 +590,70 @@ void VisitItemDialogsTest::prescriptionShowsItsNumbersAsStored()
     QCOMPARE(bare->medicineForm, std::nullopt);
     QCOMPARE(bare->refills, std::optional<int>(0));
     QCOMPARE(bare->notes, std::nullopt);
+}
+
+void VisitItemDialogsTest::medicineBoxShowsTheMedicineItHolds_data()
+{
+    QTest::addColumn<bool>("add");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("leave");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<qint64>("medicine");
+    // The edit dialog opens on Aspirin (31); the add dialog on no medicine.
+    for (const bool leave : {false, true}) {
+        const char* how = leave ? "leaving the box" : "OK";
+        QTest::addRow("edit, an entry's name, %s", how)
+            << false << "Paracetamol" << leave << "Paracetamol" << qint64(32);
+        QTest::addRow("edit, another case and blanks, %s", how)
+            << false << " paracetamol " << leave << "Paracetamol" << qint64(32);
+        QTest::addRow("edit, no entry's name, %s", how)
+            << false << "Amoxicillin" << leave << "Aspirin" << qint64(31);
+        QTest::addRow("add, an entry's name, %s", how)
+            << true << "Paracetamol" << leave << "Paracetamol" << qint64(32);
+    }
+}
+
+void VisitItemDialogsTest::medicineBoxShowsTheMedicineItHolds()
+{
+    QFETCH(bool, add);
+    QFETCH(QString, typed);
+    QFETCH(bool, leave);
+    QFETCH(QString, shown);
+    QFETCH(qint64, medicine);
+    QList<std::shared_ptr<Prescription>> added;
+    auto edited = std::make_shared<Prescription>();
+    edited->medicinePresetId = 31;
+    edited->instruction = QStringLiteral("Twice a day");
+    std::unique_ptr<PrescriptionDialog> dialog;
+    if (add)
+        dialog.reset(MyQDialog::create<AddPrescriptionDialog>(added));
+    else
+        dialog.reset(MyQDialog::create<EditPrescriptionDialog>(edited));
+    dialog->show();
+    QApplication::setActiveWindow(dialog.get());
+    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    QComboBox* box = dialog->medicineComboBox;
+    box->setFocus();
+    box->lineEdit()->selectAll();
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClicks(box, typed);
+    QCOMPARE(box->currentText(), typed);
+    if (add)
+        QTest::keyClicks(dialog->instructionLineEdit, QStringLiteral("Twice a day"));
+    if (leave) {
+        dialog->instructionLineEdit->setFocus();
+        QCOMPARE(box->currentText(), shown);
+        QCOMPARE(VisitItemFrame::selectedPresetId(box), std::optional<qint64>(medicine));
+    }
+    dialog->okButton->click();
+    QVERIFY2(user().messages.isEmpty(), qPrintable(user().messages.value(0).text));
+    QCOMPARE(box->currentText(), shown);
+    if (add) {
+        QCOMPARE(added.size(), 1);
+        QCOMPARE(added.first()->medicinePresetId, std::optional<qint64>(medicine));
+    } else {
+        QCOMPARE(edited->medicinePresetId, std::optional<qint64>(medicine));
+    }
 }
 
 void VisitItemDialogsTest::instructionTemplateGoesStraightBehindTheText()
