@@ -7,7 +7,10 @@
 #include "bean/Text.h"
 #include "database/DatabaseCredentials.h"
 #include "database/dao/PatientDAO.h"
+#include "database/dao/PatientVisitDAO.h"
 #include "database/dao/PresetDAO.h"
+#include "database/model/Diagnosis.h"
+#include "database/model/PatientVisit.h"
 #include "database/model/Preset.h"
 #include "database/model/SystemUser.h"
 #include "database/model/Template.h"
@@ -156,6 +159,8 @@ private slots:
     void chooserHandsBackTheCurrentPatient();
     void reportSavesPdfAndCancelledPrintPrintsNothing_data();
     void reportSavesPdfAndCancelledPrintPrintsNothing();
+    void reportShowsEachRowOnce_data();
+    void reportShowsEachRowOnce();
     void toolBarWaitsForACurrentRowAndHighlightShowsOnce();
 
 private:
@@ -822,6 +827,71 @@ void PatientWindowsTest::reportSavesPdfAndCancelledPrintPrintsNothing()
     QVERIFY(QFile::exists(preview));
     dialog->close();
     QVERIFY(!QFile::exists(preview));
+}
+
+void PatientWindowsTest::reportShowsEachRowOnce_data()
+{
+    addRoadRows();
+}
+
+void PatientWindowsTest::reportShowsEachRowOnce()
+{
+    QFETCH(Road, road);
+    const QString suffix = road == Road::MainComputer ? QStringLiteral("Main") : QStringLiteral("Client");
+    // A preset stored on the road's computer, by its key.
+    const auto preset = [&](PresetType type, const QString& name) {
+        Preset stored;
+        stored.presetType = value(type);
+        stored.name = QStringLiteral("%1 %2").arg(name, suffix);
+        if (road == Road::MainComputer) {
+            PresetDAO::instance()->save(stored);
+            return stored.presetId;
+        }
+        Payload envelope = roads.credentials;
+        envelope.preset = std::make_shared<Preset>(stored);
+        roads.client->addPreset(envelope);
+        PresetSearch search;
+        search.presetType = stored.presetType;
+        search.nameContains = stored.name;
+        Payload query = roads.credentials;
+        query.presetSearch = std::make_shared<PresetSearch>(search);
+        return roads.client->presets(query).first()->presetId;
+    };
+    // Two medical problems and two diagnoses: four pairs, two rows shown.
+    const QString name = QStringLiteral("Twice Troubled %1").arg(suffix);
+    Patient patient = patientNamed(name, Gender::MALE);
+    patient.medicalProblems = QList<std::shared_ptr<MedicalProblem>>();
+    for (const QString& problem : {QStringLiteral("Gout"), QStringLiteral("Anaemia")}) {
+        auto item = std::make_shared<MedicalProblem>();
+        item->medicalProblemPresetId = preset(PresetType::MEDICAL_PROBLEM, problem);
+        patient.medicalProblems->append(item);
+    }
+    store(road, patient);
+    PatientVisit visit;
+    visit.patientId = stored(road, name)->patientId;
+    visit.visitDate = QDateTime::currentDateTime();
+    visit.diagnoses = QList<std::shared_ptr<Diagnosis>>();
+    for (const QString& diagnosed : {QStringLiteral("Influenza"), QStringLiteral("Sinusitis")}) {
+        auto item = std::make_shared<Diagnosis>();
+        item->diagnosisPresetId = preset(PresetType::MEDICAL_PROBLEM, diagnosed);
+        visit.diagnoses->append(item);
+    }
+    if (road == Road::MainComputer) {
+        PatientVisitDAO::instance()->save(visit);
+    } else {
+        Payload envelope = roads.credentials;
+        envelope.patientVisit = std::make_shared<PatientVisit>(visit);
+        roads.client->addPatientVisit(envelope);
+    }
+
+    useRoad(road);
+    std::unique_ptr<ViewPatientsDialog> dialog(MyQDialog::create<ViewPatientsDialog>());
+    dialog->show();
+    QVERIFY(fixture.user().messages.isEmpty());
+    const QString shown = child<QTextBrowser>(dialog.get(), "patientsWebView")->toPlainText();
+    QCOMPARE(shown.count(name), 2);
+    QCOMPARE(shown.count(QStringLiteral("Gout %1").arg(suffix)), 1);
+    QCOMPARE(shown.count(QStringLiteral("Anaemia %1").arg(suffix)), 1);
 }
 
 void PatientWindowsTest::toolBarWaitsForACurrentRowAndHighlightShowsOnce()
