@@ -189,9 +189,9 @@ void TestReport::patientsList()
 {
     const QVariantMap data = fill(QStringLiteral("Patients"), {});
     QVERIFY(data.value(QStringLiteral("hasRows")).toBool());
-    // Ordered by city id (none first), then name; one row for each pair of
-    // medical problem and diagnosis; the diagnosis stands in when there is
-    // no medical problem.
+    // Ordered by city id (none first), then name; one row for each medical
+    // problem shown; the diagnosis stands in when there is no medical
+    // problem.
     QCOMPARE(column(data, QStringLiteral("name")),
              QStringList({QStringLiteral("O'Brien <b>Bold</b>"), QStringLiteral("Ahmed Hassan"), arabicName,
                           QStringLiteral("Mona Adel")}));
@@ -222,6 +222,16 @@ void TestReport::patientsList()
                        "start_date, notes) VALUES (500, 100, 10, ?, 'Type 2')"),
         {milliseconds(2009, 1, 2)});
     QCOMPARE(column(changed, QStringLiteral("medicalProblem")).at(1), QStringLiteral("Influenza"));
+
+    // A second diagnosis of a patient with a medical problem shows no
+    // second row: the rows are distinct over what they show.
+    run(*m_connection,
+        QStringLiteral("INSERT INTO diagnosis (diagnosis_id, patient_id, patient_visit_id, diagnosis_preset_id) "
+                       "VALUES (2101, 100, 1000, 11)"));
+    const QVariantMap twice = fill(QStringLiteral("Patients"), {});
+    run(*m_connection, QStringLiteral("DELETE FROM diagnosis WHERE diagnosis_id = 2101"));
+    QCOMPARE(column(twice, QStringLiteral("medicalProblem")),
+             QStringList({QString(), QStringLiteral("Diabetes"), QStringLiteral("Asthma"), QString()}));
 }
 
 void TestReport::patientsFilteredByIds()

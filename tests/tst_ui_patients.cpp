@@ -7,10 +7,14 @@
 #include "bean/Text.h"
 #include "database/DatabaseCredentials.h"
 #include "database/dao/PatientDAO.h"
+#include "database/dao/PatientVisitDAO.h"
 #include "database/dao/PresetDAO.h"
+#include "database/model/Diagnosis.h"
+#include "database/model/PatientVisit.h"
 #include "database/model/Preset.h"
 #include "database/model/SystemUser.h"
 #include "database/model/Template.h"
+#include "database/search/PresetSearch.h"
 #include "enumeration/ApplicationUtilities.h"
 #include "enumeration/Gender.h"
 #include "enumeration/TemplateType.h"
@@ -37,6 +41,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -143,6 +148,8 @@ private slots:
     void editWithRemovedAllergy_data();
     void editWithRemovedAllergy();
     void editOfMissingPatientShowsMessage();
+    void editKeepsACityThisComputerHasNotCached_data();
+    void editKeepsACityThisComputerHasNotCached();
     void itemEditChangesOnlyOnSuccess();
     void allergyChecks_data();
     void allergyChecks();
@@ -152,6 +159,8 @@ private slots:
     void chooserHandsBackTheCurrentPatient();
     void reportSavesPdfAndCancelledPrintPrintsNothing_data();
     void reportSavesPdfAndCancelledPrintPrintsNothing();
+    void reportShowsEachRowOnce_data();
+    void reportShowsEachRowOnce();
     void toolBarWaitsForACurrentRowAndHighlightShowsOnce();
 
 private:
@@ -567,6 +576,73 @@ void PatientWindowsTest::editOfMissingPatientShowsMessage()
     QCOMPARE(fixture.user().messages.first().text, ApplicationUtilities::text(TextKey::patientNotSelected));
 }
 
+void PatientWindowsTest::editKeepsACityThisComputerHasNotCached_data()
+{
+    addRoadRows();
+}
+
+void PatientWindowsTest::editKeepsACityThisComputerHasNotCached()
+{
+    QFETCH(Road, road);
+    // The caches as this test program filled them, put back afterwards: the
+    // dialog loads the presets of the road anew.
+    const std::shared_ptr<PresetList> cities = ApplicationState::cities();
+    const std::shared_ptr<PresetList> medicalProblems = ApplicationState::medicalProblems();
+    const std::shared_ptr<PresetList> allergies = ApplicationState::allergies();
+    const std::shared_ptr<PresetList> complaints = ApplicationState::complaints();
+    const std::shared_ptr<PresetList> medicines = ApplicationState::medicines();
+    const auto restoreCaches = qScopeGuard([&] {
+        ApplicationState::cities(cities);
+        ApplicationState::medicalProblems(medicalProblems);
+        ApplicationState::allergies(allergies);
+        ApplicationState::complaints(complaints);
+        ApplicationState::medicines(medicines);
+    });
+
+    // A city that another computer added after this one filled its cache.
+    const QString town = road == Road::MainComputer ? QStringLiteral("Faraway") : QStringLiteral("Faraway Client");
+    Preset city;
+    city.presetType = value(PresetType::CITY);
+    city.name = town;
+    PresetSearch search;
+    search.presetType = city.presetType;
+    search.nameContains = town;
+    std::optional<qint64> cityId;
+    if (road == Road::MainComputer) {
+        PresetDAO::instance()->save(city);
+        cityId = city.presetId;
+    } else {
+        Payload envelope = roads.credentials;
+        envelope.preset = std::make_shared<Preset>(city);
+        roads.client->addPreset(envelope);
+        Payload query = roads.credentials;
+        query.presetSearch = std::make_shared<PresetSearch>(search);
+        cityId = roads.client->presets(query).first()->presetId;
+    }
+    QVERIFY(cityId);
+    for (const std::shared_ptr<Preset>& cached : *ApplicationState::cities())
+        QVERIFY(cached->presetId != cityId);
+    const QString name = QStringLiteral("Moved Away %1").arg(town);
+    Patient patient = patientNamed(name, Gender::MALE);
+    patient.cityPresetId = cityId;
+    store(road, patient);
+    const std::shared_ptr<Patient> before = stored(road, name);
+    QCOMPARE(before->cityPresetId, cityId);
+
+    useRoad(road);
+    std::unique_ptr<EditPatientDialog> dialog(MyQDialog::create<EditPatientDialog>(*before->patientId));
+    dialog->show();
+    QCOMPARE(child<QComboBox>(dialog.get(), "cityComboBox")->currentText(), town);
+    QTest::keyClicks(child<QLineEdit>(dialog.get(), "addressLineEdit"), QStringLiteral("Harbour Road"));
+    QTest::mouseClick(child<QPushButton>(dialog.get(), "okButton"), Qt::LeftButton);
+    QCOMPARE(fixture.user().messages.size(), 1);
+    QCOMPARE(fixture.user().messages.first().text, ApplicationUtilities::text(TextKey::patientEdited));
+
+    const std::shared_ptr<Patient> after = stored(road, name);
+    QCOMPARE(after->address, QStringLiteral("Harbour Road"));
+    QCOMPARE(after->cityPresetId, cityId);
+}
+
 void PatientWindowsTest::itemEditChangesOnlyOnSuccess()
 {
     auto problem = std::make_shared<MedicalProblem>();
@@ -751,6 +827,71 @@ void PatientWindowsTest::reportSavesPdfAndCancelledPrintPrintsNothing()
     QVERIFY(QFile::exists(preview));
     dialog->close();
     QVERIFY(!QFile::exists(preview));
+}
+
+void PatientWindowsTest::reportShowsEachRowOnce_data()
+{
+    addRoadRows();
+}
+
+void PatientWindowsTest::reportShowsEachRowOnce()
+{
+    QFETCH(Road, road);
+    const QString suffix = road == Road::MainComputer ? QStringLiteral("Main") : QStringLiteral("Client");
+    // A preset stored on the road's computer, by its key.
+    const auto preset = [&](PresetType type, const QString& name) {
+        Preset stored;
+        stored.presetType = value(type);
+        stored.name = QStringLiteral("%1 %2").arg(name, suffix);
+        if (road == Road::MainComputer) {
+            PresetDAO::instance()->save(stored);
+            return stored.presetId;
+        }
+        Payload envelope = roads.credentials;
+        envelope.preset = std::make_shared<Preset>(stored);
+        roads.client->addPreset(envelope);
+        PresetSearch search;
+        search.presetType = stored.presetType;
+        search.nameContains = stored.name;
+        Payload query = roads.credentials;
+        query.presetSearch = std::make_shared<PresetSearch>(search);
+        return roads.client->presets(query).first()->presetId;
+    };
+    // Two medical problems and two diagnoses: four pairs, two rows shown.
+    const QString name = QStringLiteral("Twice Troubled %1").arg(suffix);
+    Patient patient = patientNamed(name, Gender::MALE);
+    patient.medicalProblems = QList<std::shared_ptr<MedicalProblem>>();
+    for (const QString& problem : {QStringLiteral("Gout"), QStringLiteral("Anaemia")}) {
+        auto item = std::make_shared<MedicalProblem>();
+        item->medicalProblemPresetId = preset(PresetType::MEDICAL_PROBLEM, problem);
+        patient.medicalProblems->append(item);
+    }
+    store(road, patient);
+    PatientVisit visit;
+    visit.patientId = stored(road, name)->patientId;
+    visit.visitDate = QDateTime::currentDateTime();
+    visit.diagnoses = QList<std::shared_ptr<Diagnosis>>();
+    for (const QString& diagnosed : {QStringLiteral("Influenza"), QStringLiteral("Sinusitis")}) {
+        auto item = std::make_shared<Diagnosis>();
+        item->diagnosisPresetId = preset(PresetType::MEDICAL_PROBLEM, diagnosed);
+        visit.diagnoses->append(item);
+    }
+    if (road == Road::MainComputer) {
+        PatientVisitDAO::instance()->save(visit);
+    } else {
+        Payload envelope = roads.credentials;
+        envelope.patientVisit = std::make_shared<PatientVisit>(visit);
+        roads.client->addPatientVisit(envelope);
+    }
+
+    useRoad(road);
+    std::unique_ptr<ViewPatientsDialog> dialog(MyQDialog::create<ViewPatientsDialog>());
+    dialog->show();
+    QVERIFY(fixture.user().messages.isEmpty());
+    const QString shown = child<QTextBrowser>(dialog.get(), "patientsWebView")->toPlainText();
+    QCOMPARE(shown.count(name), 2);
+    QCOMPARE(shown.count(QStringLiteral("Gout %1").arg(suffix)), 1);
+    QCOMPARE(shown.count(QStringLiteral("Anaemia %1").arg(suffix)), 1);
 }
 
 void PatientWindowsTest::toolBarWaitsForACurrentRowAndHighlightShowsOnce()

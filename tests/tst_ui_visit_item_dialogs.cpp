@@ -24,6 +24,8 @@
 #include "userinterface/visititems/EditInvestigationDialog.h"
 #include "userinterface/visititems/EditPrescriptionDialog.h"
 #include "userinterface/visititems/EditTreatmentDialog.h"
+#include "userinterface/visititems/PrescriptionDialog.h"
+#include "userinterface/visititems/VisitItemFrame.h"
 #include "userinterface/visits/PatientVisitDialog.h"
 
 #include <QFile>
@@ -103,11 +105,15 @@ private slots:
     void failedEditThenCancelLeavesTheRecord_data();
     void failedEditThenCancelLeavesTheRecord();
     void editChangesTheVeryRecord();
+    void editKeepsAPresetThisComputerHasNotCached_data();
+    void editKeepsAPresetThisComputerHasNotCached();
     void newFileReplacesTheFirstFileInPlace();
     void fileSizeLimit_data();
     void fileSizeLimit();
     void unreadableChoiceKeepsTheHeldFile();
     void prescriptionShowsItsNumbersAsStored();
+    void medicineBoxShowsTheMedicineItHolds_data();
+    void medicineBoxShowsTheMedicineItHolds();
     void instructionTemplateGoesStraightBehindTheText();
     void addNewPresetChoosesTheStoredPreset();
     void addNewPresetCancelledLeavesTheEmptyEntry();
@@ -348,15 +354,88 @@ void VisitItemDialogsTest::editChangesTheVeryRecord()
     QCOMPARE(complaint->patientVisitId, std::optional<qint64>(8));
     QCOMPARE(complaint->displayName(), std::optional<QString>(QStringLiteral("Cough")));
 
-    // A preset no longer cached: the empty entry, and OK clears nothing
-    // because it fails.
+    // A preset that no list holds is kept as it is: OK keeps it.
     complaint->complaintPresetId = 99;
     const std::unique_ptr<EditComplaintDialog> again(MyQDialog::create<EditComplaintDialog>(complaint));
-    QCOMPARE(again->complaintComboBox->currentIndex(), 0);
+    QCOMPARE(VisitItemFrame::selectedPresetId(again->complaintComboBox), std::optional<qint64>(99));
     QCOMPARE(again->notePlainTextEdit->toPlainText(), QStringLiteral("  dry, at night\n"));
     again->okButton->click();
-    QCOMPARE(user().messages.size(), 1);
+    QVERIFY(user().messages.isEmpty());
     QCOMPARE(complaint->complaintPresetId, std::optional<qint64>(99));
+}
+
+void VisitItemDialogsTest::editKeepsAPresetThisComputerHasNotCached_data()
+{
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<bool>("stored");
+    QTest::addColumn<QString>("name");
+    // Stored by another computer since this one filled its caches, or known
+    // to no list at all (only by the name the record carries).
+    QTest::newRow("complaint stored elsewhere") << Kind::Complaint << true << "Earache";
+    QTest::newRow("complaint known nowhere") << Kind::Complaint << false << "Hiccups";
+    QTest::newRow("diagnosis stored elsewhere") << Kind::Diagnosis << true << "Gout";
+    QTest::newRow("diagnosis known nowhere") << Kind::Diagnosis << false << "Rickets";
+    QTest::newRow("medicine stored elsewhere") << Kind::Prescription << true << "Ibuprofen";
+    QTest::newRow("medicine known nowhere") << Kind::Prescription << false << "Codeine";
+}
+
+void VisitItemDialogsTest::editKeepsAPresetThisComputerHasNotCached()
+{
+    QFETCH(Kind, kind);
+    QFETCH(bool, stored);
+    QFETCH(QString, name);
+    const PresetType type = kind == Kind::Complaint   ? PresetType::COMPLAINT
+                            : kind == Kind::Diagnosis ? PresetType::MEDICAL_PROBLEM
+                                                      : PresetType::MEDICINE;
+    // An id that no list holds unless stored.
+    qint64 presetId = 990 + int(kind);
+    if (stored) {
+        Preset preset;
+        preset.presetType = value(type);
+        preset.name = name;
+        PresetDAO::instance()->save(preset);
+        presetId = *preset.presetId;
+    }
+
+    std::unique_ptr<QDialog> dialog;
+    QComboBox* box = nullptr;
+    std::function<std::optional<qint64>()> storedId;
+    if (kind == Kind::Complaint) {
+        auto complaint = std::make_shared<Complaint>();
+        complaint->complaintPresetId = presetId;
+        if (!stored)
+            complaint->complaintPresetName = name;
+        auto* edit = MyQDialog::create<EditComplaintDialog>(complaint);
+        dialog.reset(edit);
+        box = edit->complaintComboBox;
+        storedId = [complaint] { return complaint->complaintPresetId; };
+    } else if (kind == Kind::Diagnosis) {
+        auto diagnosis = std::make_shared<Diagnosis>();
+        diagnosis->diagnosisPresetId = presetId;
+        if (!stored)
+            diagnosis->diagnosisPresetName = name;
+        auto* edit = MyQDialog::create<EditDiagnosisDialog>(diagnosis);
+        dialog.reset(edit);
+        box = edit->diagnosisComboBox;
+        storedId = [diagnosis] { return diagnosis->diagnosisPresetId; };
+    } else {
+        auto prescription = std::make_shared<Prescription>();
+        prescription->medicinePresetId = presetId;
+        prescription->instruction = QStringLiteral("Once a day");
+        if (!stored)
+            prescription->medicinePresetName = name;
+        auto* edit = MyQDialog::create<EditPrescriptionDialog>(prescription);
+        dialog.reset(edit);
+        box = edit->medicineComboBox;
+        storedId = [prescription] { return prescription->medicinePresetId; };
+    }
+    dialog->show();
+    QCOMPARE(box->currentText(), name);
+    QCOMPARE(VisitItemFrame::selectedPresetId(box), std::optional<qint64>(presetId));
+    dialog->findChild<QPushButton*>(QStringLiteral("okButton"))->click();
+    QVERIFY2(user().messages.isEmpty(), qPrintable(user().messages.value(0).text));
+    QVERIFY(!dialog->isVisible());
+    QCOMPARE(storedId(), std::optional<qint64>(presetId));
 }
 
 void VisitItemDialogsTest::newFileReplacesTheFirstFileInPlace()
@@ -511,6 +590,70 @@ void VisitItemDialogsTest::prescriptionShowsItsNumbersAsStored()
     QCOMPARE(bare->medicineForm, std::nullopt);
     QCOMPARE(bare->refills, std::optional<int>(0));
     QCOMPARE(bare->notes, std::nullopt);
+}
+
+void VisitItemDialogsTest::medicineBoxShowsTheMedicineItHolds_data()
+{
+    QTest::addColumn<bool>("add");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("leave");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<qint64>("medicine");
+    // The edit dialog opens on Aspirin (31); the add dialog on no medicine.
+    for (const bool leave : {false, true}) {
+        const char* how = leave ? "leaving the box" : "OK";
+        QTest::addRow("edit, an entry's name, %s", how)
+            << false << "Paracetamol" << leave << "Paracetamol" << qint64(32);
+        QTest::addRow("edit, another case and blanks, %s", how)
+            << false << " paracetamol " << leave << "Paracetamol" << qint64(32);
+        QTest::addRow("edit, no entry's name, %s", how)
+            << false << "Amoxicillin" << leave << "Aspirin" << qint64(31);
+        QTest::addRow("add, an entry's name, %s", how)
+            << true << "Paracetamol" << leave << "Paracetamol" << qint64(32);
+    }
+}
+
+void VisitItemDialogsTest::medicineBoxShowsTheMedicineItHolds()
+{
+    QFETCH(bool, add);
+    QFETCH(QString, typed);
+    QFETCH(bool, leave);
+    QFETCH(QString, shown);
+    QFETCH(qint64, medicine);
+    QList<std::shared_ptr<Prescription>> added;
+    auto edited = std::make_shared<Prescription>();
+    edited->medicinePresetId = 31;
+    edited->instruction = QStringLiteral("Twice a day");
+    std::unique_ptr<PrescriptionDialog> dialog;
+    if (add)
+        dialog.reset(MyQDialog::create<AddPrescriptionDialog>(added));
+    else
+        dialog.reset(MyQDialog::create<EditPrescriptionDialog>(edited));
+    dialog->show();
+    QApplication::setActiveWindow(dialog.get());
+    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    QComboBox* box = dialog->medicineComboBox;
+    box->setFocus();
+    box->lineEdit()->selectAll();
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClicks(box, typed);
+    QCOMPARE(box->currentText(), typed);
+    if (add)
+        QTest::keyClicks(dialog->instructionLineEdit, QStringLiteral("Twice a day"));
+    if (leave) {
+        dialog->instructionLineEdit->setFocus();
+        QCOMPARE(box->currentText(), shown);
+        QCOMPARE(VisitItemFrame::selectedPresetId(box), std::optional<qint64>(medicine));
+    }
+    dialog->okButton->click();
+    QVERIFY2(user().messages.isEmpty(), qPrintable(user().messages.value(0).text));
+    QCOMPARE(box->currentText(), shown);
+    if (add) {
+        QCOMPARE(added.size(), 1);
+        QCOMPARE(added.first()->medicinePresetId, std::optional<qint64>(medicine));
+    } else {
+        QCOMPARE(edited->medicinePresetId, std::optional<qint64>(medicine));
+    }
 }
 
 void VisitItemDialogsTest::instructionTemplateGoesStraightBehindTheText()

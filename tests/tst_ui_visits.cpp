@@ -21,12 +21,14 @@
 #include "enumeration/Gender.h"
 #include "enumeration/InvestigationType.h"
 #include "enumeration/PresetType.h"
+#include "userinterface/framework/MyQTableModel.h"
 #include "userinterface/mainwindow/MainWindow.h"
 #include "userinterface/visits/AddPatientVisitDialog.h"
 #include "userinterface/visits/ChoosePatientVisitDialog.h"
 #include "userinterface/visits/EditPatientVisitDialog.h"
 #include "userinterface/visits/PatientVisitHistoryDialog.h"
 #include "userinterface/visits/PatientVisitViewDialog.h"
+#include "userinterface/visits/StoringPatientVisitDialog.h"
 #include "webservice/client/ApplicationUtilitiesWebService.h"
 #include "webservice/client/WebServiceClient.h"
 
@@ -92,6 +94,8 @@ private slots:
     void closeQuestion_data();
     void closeQuestion();
     void failureAfterTheStoreStoresOnce();
+    void retryAfterAFailedStoreStoresTheNewItems_data();
+    void retryAfterAFailedStoreStoresTheNewItems();
     void editRemovesAComplaint_data();
     void editRemovesAComplaint();
     void editOfAMissingVisitShowsAMessage_data();
@@ -401,6 +405,74 @@ void VisitWindowsTest::failureAfterTheStoreStoresOnce()
     QCOMPARE(fixture.user().messages.first().text, text(TextKey::patientVisitAdded));
     QVERIFY(!dialog || !dialog->isVisible());
     QCOMPARE(visitsOf(Road::MainComputer, *patient->patientId).size(), 1);
+}
+
+void VisitWindowsTest::retryAfterAFailedStoreStoresTheNewItems_data()
+{
+    QTest::addColumn<Road>("road");
+    QTest::addColumn<bool>("edit");
+    for (const Road road : {Road::MainComputer, Road::Client}) {
+        const char* prefix = road == Road::MainComputer ? "main" : "client";
+        QTest::addRow("%s: add", prefix) << road << false;
+        QTest::addRow("%s: edit", prefix) << road << true;
+    }
+}
+
+void VisitWindowsTest::retryAfterAFailedStoreStoresTheNewItems()
+{
+    QFETCH(Road, road);
+    QFETCH(bool, edit);
+    const std::shared_ptr<Patient> patient = storePatient(road, QStringLiteral("Second Attempt"));
+    QPointer<StoringPatientVisitDialog> dialog;
+    useRoad(road);
+    if (edit) {
+        PatientVisit visit;
+        visit.patientId = patient->patientId;
+        visit.visitDate = QDateTime(QDate::currentDate(), QTime(8, 0));
+        storeVisit(road, visit);
+        dialog = MyQDialog::create<EditPatientVisitDialog>(*visitsOf(road, *patient->patientId).first()->patientVisitId);
+    } else {
+        dialog = MyQDialog::create<AddPatientVisitDialog>(patient, [](const std::shared_ptr<PatientVisit>&) {});
+    }
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    // New items of every kind that has a table, the last one refused by the
+    // store (no medicine) after the others were written.
+    const std::shared_ptr<PatientVisit> items = visitWithEveryItem(road, patient);
+    const auto model = [&dialog](const char* table) { return child<QTableView>(dialog, table)->model(); };
+    dynamic_cast<MyQTableModel<Complaint>*>(model("complaintsTableView"))->add(items->complaints->first());
+    dynamic_cast<MyQTableModel<Investigation>*>(model("investigationsTableView"))->add(items->investigations->first());
+    dynamic_cast<MyQTableModel<Diagnosis>*>(model("diagnosesTableView"))->add(items->diagnoses->first());
+    const std::shared_ptr<Prescription> prescription = items->prescriptions->first();
+    const std::optional<qint64> medicine = prescription->medicinePresetId;
+    prescription->medicinePresetId.reset();
+    dynamic_cast<MyQTableModel<Prescription>*>(model("prescriptionsTableView"))->add(prescription);
+    const qint64 visitsBefore = visitsOf(road, *patient->patientId).size();
+
+    QTest::mouseClick(child<QPushButton>(dialog, "okButton"), Qt::LeftButton);
+    QCOMPARE(fixture.user().messages.size(), 1);
+    QVERIFY(dialog && dialog->isVisible());
+    QCOMPARE(visitsOf(road, *patient->patientId).size(), visitsBefore);
+    for (const std::shared_ptr<PatientVisit>& stored : visitsOf(road, *patient->patientId)) {
+        QVERIFY(stored->complaints->isEmpty());
+        QVERIFY(stored->prescriptions->isEmpty());
+    }
+
+    // The user mends the refused item and tries again.
+    prescription->medicinePresetId = medicine;
+    QTest::mouseClick(child<QPushButton>(dialog, "okButton"), Qt::LeftButton);
+    QCOMPARE(fixture.user().messages.size(), 2);
+    QCOMPARE(fixture.user().messages.last().text,
+             text(edit ? TextKey::patientVisitEdited : TextKey::patientVisitAdded));
+    const QList<std::shared_ptr<PatientVisit>> after = visitsOf(road, *patient->patientId);
+    QCOMPARE(after.size(), 1);
+    QCOMPARE(after.first()->complaints->size(), 1);
+    QCOMPARE(after.first()->diagnoses->size(), 1);
+    QCOMPARE(after.first()->prescriptions->size(), 1);
+    QCOMPARE(after.first()->prescriptions->first()->medicinePresetId, medicine);
+    QCOMPARE(after.first()->investigations->size(), 1);
+    QCOMPARE(after.first()->investigations->first()->investigationFiles->size(), 1);
+    QCOMPARE(after.first()->investigations->first()->investigationFiles->first()->file, QByteArray("white cells"));
 }
 
 void VisitWindowsTest::editRemovesAComplaint_data()

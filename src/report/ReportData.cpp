@@ -378,11 +378,15 @@ QVariantMap patients(DatabaseConnection& connection, const QVariantMap& paramete
     QList<qint64> boundIds;
     const QString cityCondition = criterionSql(city, boundIds);
     const QString medicalProblemCondition = criterionSql(medicalProblem, boundIds);
-    // The patient's key is among the distinct columns so that two patients
-    // who share name, city and mobile stay two rows; it is not shown.
+    // A row shows the patient's name, city and mobile and one medical
+    // problem, or a diagnosis when the row has no medical problem: the joins
+    // give a row for each pair of the two, so the rows are made distinct
+    // over what they show. The patient's key is among the distinct columns
+    // so that two patients who share name, city and mobile stay two rows;
+    // it is not shown.
     const QString sql =
         QStringLiteral("SELECT DISTINCT patient.patient_id, patient.name, patient.city_preset_id, patient.mobile, "
-                       "city.name, problem.name, diagnosed.name "
+                       "city.name, COALESCE(problem.name, diagnosed.name) AS shown_problem "
                        "FROM patient "
                        "LEFT JOIN diagnosis ON diagnosis.patient_id = patient.patient_id "
                        "LEFT JOIN medical_problem ON medical_problem.patient_id = patient.patient_id "
@@ -391,8 +395,7 @@ QVariantMap patients(DatabaseConnection& connection, const QVariantMap& paramete
                        "LEFT JOIN preset diagnosed ON diagnosed.preset_id = diagnosis.diagnosis_preset_id "
                        "WHERE patient.patient_id IS NOT NULL")
         + cityCondition + medicalProblemCondition
-        + QStringLiteral(" ORDER BY patient.city_preset_id, patient.name, patient.patient_id, problem.name, "
-                         "diagnosed.name");
+        + QStringLiteral(" ORDER BY patient.city_preset_id, patient.name, patient.patient_id, shown_problem");
     DatabaseStatement statement(connection, sql);
     for (int index = 0; index < boundIds.size(); ++index)
         statement.bindInt64(index + 1, boundIds.at(index));
@@ -403,11 +406,7 @@ QVariantMap patients(DatabaseConnection& connection, const QVariantMap& paramete
         put(row, QStringLiteral("name"), text(statement, 1));
         put(row, QStringLiteral("cityName"), text(statement, 4));
         put(row, QStringLiteral("mobile"), text(statement, 3));
-        // The medical problem, or the diagnosis when the row has none.
-        std::optional<QString> problem = text(statement, 5);
-        if (!problem)
-            problem = text(statement, 6);
-        put(row, QStringLiteral("medicalProblem"), problem);
+        put(row, QStringLiteral("medicalProblem"), text(statement, 5));
         rows.append(row);
     }
     return section(rows);

@@ -1,13 +1,19 @@
 #include "userinterface/framework/ApplicationUtilitiesWidgets.h"
 
+#include "bean/PickListCaches.h"
 #include "bean/Text.h"
 #include "database/model/Preset.h"
+#include "operation/ApplicationUtilitiesLoading.h"
 #include "userinterface/framework/UtilitiesWidgets.h"
+#include "utility/Logging.h"
 
 #include <QBrush>
 #include <QComboBox>
 #include <QFile>
 #include <QWidget>
+
+#include <algorithm>
+#include <exception>
 
 namespace ApplicationUtilities {
 
@@ -28,6 +34,34 @@ std::optional<QString> addNewText(PresetType type)
         return Text::addNewMedicine;
     }
     return std::nullopt;
+}
+
+// The index of the entry whose preset has the id; -1 when none has.
+int indexOfPreset(const QComboBox* comboBox, qint64 presetId)
+{
+    for (int index = 0; index < comboBox->count(); ++index) {
+        if (isAddNewEntry(comboBox, index))
+            continue;
+        const std::shared_ptr<Preset> preset = Utilities::itemAt<Preset>(comboBox, index);
+        if (preset && preset->presetId == presetId)
+            return index;
+    }
+    return -1;
+}
+
+// Fills the caches anew from the road of the mode; false when that failed.
+bool reloadPresets()
+{
+    static const Logging::Logger log = Logging::logger("ApplicationUtilitiesWidgets");
+    try {
+        loadPresets();
+        return true;
+    } catch (const std::exception& failure) {
+        log->warn("The presets could not be loaded again: {}", failure.what());
+    } catch (...) {
+        log->warn("The presets could not be loaded again");
+    }
+    return false;
 }
 
 } // namespace
@@ -51,6 +85,29 @@ void poplulateComboBoxWithPresets(QComboBox* comboBox, const PresetList& presets
     const int last = comboBox->count() - 1;
     comboBox->setItemData(last, QBrush(requiredColor), Qt::ForegroundRole);
     comboBox->setItemData(last, true, addNewEntryRole);
+}
+
+void selectPreset(QComboBox* comboBox, PresetType type, const std::optional<qint64>& presetId,
+                  const std::optional<QString>& name)
+{
+    if (!presetId) {
+        Utilities::select(comboBox, std::shared_ptr<Preset>());
+        return;
+    }
+    int index = indexOfPreset(comboBox, *presetId);
+    if (index < 0 && reloadPresets()) {
+        poplulateComboBoxWithPresets(comboBox, *PickListCaches::presets(type), type);
+        index = indexOfPreset(comboBox, *presetId);
+    }
+    if (index < 0) {
+        auto kept = std::make_shared<Preset>();
+        kept->presetId = presetId;
+        kept->presetType = value(type);
+        kept->name = name;
+        index = std::max(0, comboBox->count() - 1);
+        comboBox->insertItem(index, ItemSupport::textForm(kept), ItemSupport::toVariant(kept));
+    }
+    comboBox->setCurrentIndex(index);
 }
 
 bool isAddNewEntry(const QComboBox* comboBox, int index)

@@ -5,6 +5,8 @@
 
 #include <QColor>
 
+#include <optional>
+
 class QComboBox;
 class QWidget;
 
@@ -29,6 +31,18 @@ void prepareWidget(QWidget* widget);
 // new preset without id or type named by the type's "Add new ..." text,
 // drawn in requiredColor and marked with addNewEntryRole.
 void poplulateComboBoxWithPresets(QComboBox* comboBox, const PresetList& presets, PresetType type);
+
+// Makes current, in a box filled by poplulateComboBoxWithPresets from the
+// cache of the type, the entry of the preset that a stored record names by
+// id; the empty entry for none. A form never drops such a value: a preset
+// that the box does not hold (one added on another computer since this
+// program filled its cache) makes the presets load anew and the box fill
+// again from the cache of the type. When it is still missing, or the load
+// fails (logged), the box gets an entry of its own before the "add new"
+// entry, showing the name (empty when none is known) and carrying a preset
+// of that id and type, so that the form hands the stored id back as it was.
+void selectPreset(QComboBox* comboBox, PresetType type, const std::optional<qint64>& presetId,
+                  const std::optional<QString>& name = std::nullopt);
 
 // Whether the entry at the index, or the current one, is the "add new" entry.
 bool isAddNewEntry(const QComboBox* comboBox, int index);

@@ -75,18 +75,7 @@ std::shared_ptr<Patient> PatientDialog::createPatient()
 
 void PatientDialog::initializeCity(const std::optional<qint64>& cityPresetId)
 {
-    std::shared_ptr<Preset> city;
-    if (cityPresetId) {
-        for (const std::shared_ptr<Preset>& cached : *ApplicationState::cities()) {
-            if (cached && cached->presetId == cityPresetId) {
-                city = cached;
-                break;
-            }
-        }
-    }
-    select(cityComboBox, city);
-    if (cityComboBox->currentIndex() < 0)
-        select(cityComboBox, std::shared_ptr<Preset>());
+    ApplicationUtilities::selectPreset(cityComboBox, PresetType::CITY, cityPresetId);
 }
 
 std::shared_ptr<Preset> PatientDialog::selectedCity()

@@ -24,7 +24,9 @@ public:
 
     // A new patient filled from the form.
     virtual std::shared_ptr<Patient> createPatient();
-    // Selects the cached city of that id, or the empty entry.
+    // Selects the city of that id (ApplicationUtilities::selectPreset: one
+    // this computer has not cached is looked up again or kept, never
+    // dropped), or the empty entry for none.
     virtual void initializeCity(const std::optional<qint64>& cityPresetId);
     // The note and the three tables from the patient (the General tab is
     // left alone); the tables' edit and remove buttons start disabled.

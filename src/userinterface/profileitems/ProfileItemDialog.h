@@ -104,17 +104,8 @@ protected:
     void showRecord(Record& record)
     {
         QComboBox* presets = Kind::presetComboBox(*this);
-        std::shared_ptr<Preset> preset;
-        for (const std::shared_ptr<Preset>& cached : *Kind::presets()) {
-            if (cached && Kind::presetId(record) && cached->presetId == Kind::presetId(record)) {
-                preset = cached;
-                break;
-            }
-        }
         const QSignalBlocker blocker(presets);
-        Utilities::select(presets, preset);
-        if (presets->currentIndex() < 0)
-            presets->setCurrentIndex(0);
+        ApplicationUtilities::selectPreset(presets, Kind::presetType, Kind::presetId(record), record.displayName());
         if constexpr (std::is_same_v<Record, Allergy>) {
             Utilities::select(this->typeComboBox,
                               Utilities::enumConstant<AllergyType>(record.allergyType));

@@ -1,6 +1,5 @@
 #include "userinterface/visititems/EditComplaintDialog.h"
 
-#include "bean/PickListCaches.h"
 #include "database/model/Complaint.h"
 #include "enumeration/PresetType.h"
 #include "userinterface/visititems/VisitItemFrame.h"
@@ -20,7 +19,8 @@ void EditComplaintDialog::initialize()
 {
     ComplaintDialog::initialize();
     VisitItemFrame::prepareOkButton(okButton, Icon::EDIT, [this] { okButtonClicked(); });
-    VisitItemFrame::selectPreset(complaintComboBox, *PickListCaches::presets(PresetType::COMPLAINT), originalComplaint->complaintPresetId);
+    VisitItemFrame::selectPreset(complaintComboBox, PresetType::COMPLAINT, originalComplaint->complaintPresetId,
+                                 originalComplaint->displayName());
     notePlainTextEdit->setPlainText(originalComplaint->notes.value_or(QString()));
 }
 

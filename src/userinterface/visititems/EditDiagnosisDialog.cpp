@@ -1,6 +1,5 @@
 #include "userinterface/visititems/EditDiagnosisDialog.h"
 
-#include "bean/PickListCaches.h"
 #include "database/model/Diagnosis.h"
 #include "enumeration/PresetType.h"
 #include "userinterface/visititems/VisitItemFrame.h"
@@ -20,8 +19,8 @@ void EditDiagnosisDialog::initialize()
 {
     DiagnosisDialog::initialize();
     VisitItemFrame::prepareOkButton(okButton, Icon::EDIT, [this] { okButtonClicked(); });
-    VisitItemFrame::selectPreset(diagnosisComboBox, *PickListCaches::presets(PresetType::MEDICAL_PROBLEM),
-                                 originalDiagnosis->diagnosisPresetId);
+    VisitItemFrame::selectPreset(diagnosisComboBox, PresetType::MEDICAL_PROBLEM, originalDiagnosis->diagnosisPresetId,
+                                 originalDiagnosis->displayName());
     diagnosisNotePlainTextEdit->setPlainText(originalDiagnosis->notes.value_or(QString()));
 }
 

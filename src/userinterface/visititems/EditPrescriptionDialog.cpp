@@ -1,6 +1,5 @@
 #include "userinterface/visititems/EditPrescriptionDialog.h"
 
-#include "bean/PickListCaches.h"
 #include "database/model/Prescription.h"
 #include "enumeration/ApplicationUtilities.h"
 #include "enumeration/MedicineConcentrationUnit.h"
@@ -27,8 +26,8 @@ void EditPrescriptionDialog::initialize()
     PrescriptionDialog::initialize();
     connect(okButton, &QPushButton::clicked, this, &EditPrescriptionDialog::okButtonClicked);
     const Prescription& prescription = *originalPrescription;
-    VisitItemFrame::selectPreset(medicineComboBox, *PickListCaches::presets(PresetType::MEDICINE),
-                                 prescription.medicinePresetId);
+    VisitItemFrame::selectPreset(medicineComboBox, PresetType::MEDICINE, prescription.medicinePresetId,
+                                 prescription.displayName());
     if (prescription.medicineConcentration) {
         Utilities::showNumber(concentrationLineEdit, prescription.medicineConcentration);
         select(concentrationUnitComboBox, Enums::fromValue<MedicineConcentrationUnit>(prescription.medicineConcentrationUnit));

@@ -9,12 +9,15 @@
 #include "enumeration/MedicineForm.h"
 #include "enumeration/PresetType.h"
 #include "enumeration/TemplateType.h"
+#include "userinterface/framework/ApplicationUtilitiesWidgets.h"
 #include "userinterface/framework/UtilitiesNumberEdit.h"
 #include "userinterface/picklists/AddPresetDialog.h"
 #include "userinterface/picklists/ChooseTemplateDialog.h"
 #include "userinterface/visititems/ChooseMedicineDialog.h"
 #include "utility/UtilitiesGeneral.h"
 
+#include <QEvent>
+#include <QFocusEvent>
 #include <QPointer>
 
 using ApplicationUtilities::text;
@@ -43,6 +46,7 @@ void PrescriptionDialog::initialize()
                                                        PresetType::MEDICINE);
     connect(medicineComboBox, &QComboBox::currentIndexChanged, this,
             &PrescriptionDialog::medicineComboBoxCurrentIndexChanged);
+    medicineComboBox->installEventFilter(this);
     connect(medicineSearchButton, &QPushButton::clicked, this, &PrescriptionDialog::medicineSearchButtonClicked);
     Utilities::acceptDecimalNumbers(concentrationLineEdit, 2, 8);
     populateComboBox(concentrationUnitComboBox, Enums::values<MedicineConcentrationUnit>());
@@ -80,8 +84,36 @@ std::shared_ptr<Preset> PrescriptionDialog::selectedMedicine() const
     return selectedItem<Preset>(medicineComboBox);
 }
 
+bool PrescriptionDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    // The box's own list and the completer's take the focus for a moment
+    // without the user leaving the box.
+    if (watched == medicineComboBox && event->type() == QEvent::FocusOut
+        && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+        matchTypedMedicine();
+    return PrescriptionUI::eventFilter(watched, event);
+}
+
+void PrescriptionDialog::matchTypedMedicine()
+{
+    const int current = medicineComboBox->currentIndex();
+    const QString typed = medicineComboBox->currentText();
+    if (current >= 0 && typed == medicineComboBox->itemText(current))
+        return;
+    int found = medicineComboBox->findText(typed, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (found < 0)
+        found = medicineComboBox->findText(typed.trimmed(), Qt::MatchFixedString);
+    if (found >= 0 && !ApplicationUtilities::isAddNewEntry(medicineComboBox, found)) {
+        medicineComboBox->setCurrentIndex(found);
+        medicineComboBox->setEditText(medicineComboBox->itemText(found));
+        return;
+    }
+    medicineComboBox->setEditText(current >= 0 ? medicineComboBox->itemText(current) : QString());
+}
+
 void PrescriptionDialog::updatePrescription(Prescription& prescription)
 {
+    matchTypedMedicine();
     const std::shared_ptr<Preset> medicine = selectedMedicine();
     prescription.medicinePresetId = medicine ? medicine->presetId : std::nullopt;
     prescription.medicinePresetName.reset();

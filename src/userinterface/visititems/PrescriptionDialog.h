@@ -24,15 +24,23 @@ public:
 protected:
     PrescriptionDialog() = default;
     void retranslateUi() override;
+    // Leaving the medicine box settles what it shows (matchTypedMedicine).
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // A new prescription holding the form.
     virtual std::shared_ptr<Prescription> createPrescription();
     // The medicine preset of the current entry; none for the empty entry,
     // for no current entry and for the "add new" entry.
     virtual std::shared_ptr<Preset> selectedMedicine() const;
-    // The form into the prescription; the kept medicine name is dropped so
-    // that the row shows the medicine now chosen.
+    // The form into the prescription, after matchTypedMedicine(); the kept
+    // medicine name is dropped so that the row shows the medicine now chosen.
     virtual void updatePrescription(Prescription& prescription);
+    // The medicine box is editable, and typed text alone chooses nothing:
+    // text that names an entry (exactly, else ignoring case and outer
+    // blanks) makes that entry current; other text gives way to the name of
+    // the current entry. Never the "add new" entry. So the box never shows
+    // one medicine while the prescription takes another.
+    void matchTypedMedicine();
 
 private:
     void medicineComboBoxCurrentIndexChanged();

@@ -19,18 +19,10 @@ void retranslateVariant(QDialog* dialog, QPushButton* okButton, TextKey title, T
     okButton->setText(ApplicationUtilities::text(okText));
 }
 
-void selectPreset(QComboBox* comboBox, const PresetList& presets, const std::optional<qint64>& presetId)
+void selectPreset(QComboBox* comboBox, PresetType type, const std::optional<qint64>& presetId,
+                  const std::optional<QString>& name)
 {
-    std::shared_ptr<Preset> found;
-    if (presetId) {
-        for (const std::shared_ptr<Preset>& preset : presets) {
-            if (preset && preset->presetId == presetId) {
-                found = preset;
-                break;
-            }
-        }
-    }
-    Utilities::select(comboBox, found);
+    ApplicationUtilities::selectPreset(comboBox, type, presetId, name);
 }
 
 std::optional<qint64> selectedPresetId(const QComboBox* comboBox)

@@ -2,6 +2,7 @@
 
 #include "bean/ApplicationState.h"
 #include "enumeration/Icon.h"
+#include "enumeration/PresetType.h"
 #include "enumeration/TextKey.h"
 #include "userinterface/framework/MyQDialog.h"
 
@@ -32,10 +33,12 @@ void prepareOkButton(QPushButton* okButton, Icon icon, const std::function<void(
 // The variant's window title and the text of its OK button.
 void retranslateVariant(QDialog* dialog, QPushButton* okButton, TextKey title, TextKey okText);
 
-// An edit dialog's choice of the record's preset: the first preset of the
-// cache with that id, or the empty entry when the cache has none (or the
-// record names no preset).
-void selectPreset(QComboBox* comboBox, const PresetList& presets, const std::optional<qint64>& presetId);
+// An edit dialog's choice of the record's preset, of the type's cache
+// (ApplicationUtilities::selectPreset): the empty entry when the record
+// names no preset; a preset that this computer has not cached is looked up
+// again or kept under the record's own name, never dropped.
+void selectPreset(QComboBox* comboBox, PresetType type, const std::optional<qint64>& presetId,
+                  const std::optional<QString>& name);
 // The id of the preset of the box's current entry; none for the empty
 // entry, for no current entry and for the "add new" entry.
 std::optional<qint64> selectedPresetId(const QComboBox* comboBox);

@@ -1,14 +1,52 @@
 #include "userinterface/visits/StoringPatientVisitDialog.h"
 
+#include "database/model/Complaint.h"
+#include "database/model/Diagnosis.h"
+#include "database/model/Investigation.h"
+#include "database/model/InvestigationFile.h"
 #include "database/model/PatientVisit.h"
+#include "database/model/Prescription.h"
+#include "database/model/Treatment.h"
 #include "enumeration/Choice.h"
 #include "enumeration/Icon.h"
+#include "userinterface/framework/RolledBackKeys.h"
 #include "userinterface/framework/UtilitiesMessages.h"
 #include "utility/Logging.h"
 
 #include <QCloseEvent>
 
 #include <exception>
+
+namespace {
+
+// What a store on the main computer gives the visit and its new items (and
+// the new files of its investigations) before its transaction commits.
+RolledBackKeys keysGivenBy(PatientVisit& visit)
+{
+    RolledBackKeys keys;
+    if (!visit.patientVisitId)
+        keys.clearOnFailure(visit, &PatientVisit::patientVisitId, &PatientVisit::visitCreationDate);
+    keys.clearNewOnFailure(visit.complaints, &Complaint::complaintId, &Complaint::patientId,
+                           &Complaint::patientVisitId);
+    keys.clearNewOnFailure(visit.investigations, &Investigation::investigationId, &Investigation::patientId,
+                           &Investigation::patientVisitId);
+    if (visit.investigations) {
+        for (const std::shared_ptr<Investigation>& investigation : *visit.investigations) {
+            if (investigation)
+                keys.clearNewOnFailure(investigation->investigationFiles, &InvestigationFile::investigationFileId,
+                                       &InvestigationFile::investigationId);
+        }
+    }
+    keys.clearNewOnFailure(visit.diagnoses, &Diagnosis::diagnosisId, &Diagnosis::patientId,
+                           &Diagnosis::patientVisitId);
+    keys.clearNewOnFailure(visit.treatments, &Treatment::treatmentId, &Treatment::patientId,
+                           &Treatment::patientVisitId);
+    keys.clearNewOnFailure(visit.prescriptions, &Prescription::prescriptionId, &Prescription::patientId,
+                           &Prescription::patientVisitId);
+    return keys;
+}
+
+} // namespace
 
 void StoringPatientVisitDialog::initialize()
 {
@@ -32,7 +70,9 @@ bool StoringPatientVisitDialog::save()
     operation([this, &stored] {
         const std::shared_ptr<PatientVisit> visit = visitToStore();
         visit->validate();
-        store(*visit);
+        // A store that failed was rolled back: the retry must insert the new
+        // items again, not take them for stored ones.
+        keysGivenBy(*visit).run([this, &visit] { store(*visit); });
         stored = visit;
     });
     if (!stored)
