@@ -4,7 +4,15 @@
 
 #include "bean/Text.h"
 #include "database/DatabaseCredentials.h"
+#include "database/dao/PatientDAO.h"
+#include "database/dao/PresetDAO.h"
+#include "database/model/Patient.h"
+#include "database/model/Preset.h"
+#include "database/model/Settings.h"
+#include "enumeration/Gender.h"
+#include "enumeration/PresetType.h"
 #include "enumeration/ApplicationUtilities.h"
+#include "operation/ApplicationUtilitiesLoading.h"
 #include "operation/ApplicationUtilitiesLoginDetails.h"
 #include "operation/ApplicationUtilitiesStartup.h"
 #include "userinterface/client/ChangePasswordDialog.h"
@@ -13,6 +21,9 @@
 #include "userinterface/mainwindow/AboutDialog.h"
 #include "userinterface/mainwindow/MainWindow.h"
 #include "userinterface/mainwindow/MenuDialog.h"
+#include "userinterface/patients/AddPatientDialog.h"
+#include "userinterface/patients/EditPatientDialog.h"
+#include "userinterface/patients/ViewPatientsDialog.h"
 #include "utility/UtilitiesCrypto.h"
 #include "webservice/client/ApplicationUtilitiesWebService.h"
 #include "webservice/client/ClientPreferences.h"
@@ -209,6 +220,52 @@ private Q_SLOTS:
         QVERIFY(ApplicationUtilities::executorService().waitForDone(10000));
         QVERIFY(ApplicationState::cities());
         QVERIFY(ApplicationState::patientVisitTemplates());
+    }
+
+    void aFailedReloadAtLoginLeavesThePatientWindowsWorking()
+    {
+        // A client loads no presets at start; here the reload after the
+        // login fails too, so the lists stay unloaded for the session.
+        ApplicationState::cities(nullptr);
+        ApplicationState::medicalProblems(nullptr);
+        ApplicationState::medicines(nullptr);
+        ApplicationState::allergies(nullptr);
+        auto city = std::make_shared<Preset>();
+        city->presetType = value(PresetType::CITY);
+        city->name = QStringLiteral("Basra");
+        DataAccessObject::instanceOf<PresetDAO>(m_standIn->container())->save(*city);
+        Patient patient;
+        patient.patientId = 4242;
+        patient.name = QStringLiteral("Unloaded Lists");
+        patient.gender = value(Gender::MALE);
+        patient.cityPresetId = city->presetId;
+        DataAccessObject::instanceOf<PatientDAO>(m_standIn->container())->copy(patient);
+        MainComputerStandIn::InjectedFailure failure = MainComputerStandIn::InjectedFailure::withStatus(500);
+        failure.operation = QStringLiteral("presets");
+        m_standIn->injectFailure(failure);
+        login(administrator, administratorPassword);
+        QVERIFY(ApplicationUtilities::executorService().waitForDone(10000));
+        m_standIn->clearInjectedFailures();
+        QVERIFY(MainWindow::existingInstance() != nullptr);
+
+        {
+            std::unique_ptr<AddPatientDialog> add(MyQDialog::create<AddPatientDialog>());
+            QVERIFY(add);
+            QCOMPARE(add->cityComboBox->findText(QStringLiteral("Basra")), -1);
+            std::unique_ptr<EditPatientDialog> edit(MyQDialog::create<EditPatientDialog>(qint64(4242)));
+            QVERIFY(edit);
+            QCOMPARE(edit->nameLineEdit->text(), QStringLiteral("Unloaded Lists"));
+            std::unique_ptr<ViewPatientsDialog> report(MyQDialog::create<ViewPatientsDialog>());
+            QVERIFY(report);
+        }
+        QVERIFY(textsOf(m_fixture.user().messages).isEmpty());
+
+        // A later load fills the lists that the windows read.
+        ApplicationUtilities::loadPresets();
+        std::unique_ptr<AddPatientDialog> later(MyQDialog::create<AddPatientDialog>());
+        QVERIFY(later->cityComboBox->findText(QStringLiteral("Basra")) >= 0);
+        DataAccessObject::instanceOf<PatientDAO>(m_standIn->container())->remove(QList<qint64>{4242});
+        DataAccessObject::instanceOf<PresetDAO>(m_standIn->container())->remove(*city);
     }
 
     void missingFieldsAreToldInOrder_data()

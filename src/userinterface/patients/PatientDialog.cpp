@@ -1,6 +1,7 @@
 #include "userinterface/patients/PatientDialog.h"
 
 #include "bean/ApplicationState.h"
+#include "bean/PickListCaches.h"
 #include "bean/Text.h"
 #include "enumeration/Gender.h"
 #include "enumeration/Icon.h"
@@ -63,7 +64,8 @@ void PatientDialog::initialize()
 
 void PatientDialog::populateCities()
 {
-    ApplicationUtilities::poplulateComboBoxWithPresets(cityComboBox, *ApplicationState::cities(), PresetType::CITY);
+    ApplicationUtilities::poplulateComboBoxWithPresets(cityComboBox, *PickListCaches::presets(PresetType::CITY),
+                                                       PresetType::CITY);
 }
 
 std::shared_ptr<Patient> PatientDialog::createPatient()
@@ -77,7 +79,7 @@ void PatientDialog::initializeCity(const std::optional<qint64>& cityPresetId)
 {
     std::shared_ptr<Preset> city;
     if (cityPresetId) {
-        for (const std::shared_ptr<Preset>& cached : *ApplicationState::cities()) {
+        for (const std::shared_ptr<Preset>& cached : *PickListCaches::presets(PresetType::CITY)) {
             if (cached && cached->presetId == cityPresetId) {
                 city = cached;
                 break;
