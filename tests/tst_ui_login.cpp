@@ -358,6 +358,12 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(bool, succeeded);
         ClientPreferences::storeMainComputerAddress(std::nullopt);
+        // The record held before: discovery's listener may be copying it on
+        // a worker thread, so the dialog never writes into it.
+        auto held = std::make_shared<Settings>();
+        held->language = QStringLiteral("English");
+        held->mainComputerAddress = QStringLiteral("192.0.2.1");
+        ApplicationState::settings(held);
         std::unique_ptr<ConnectionProblemDialog> dialog(MyQDialog::create<ConnectionProblemDialog>());
         dialog->show();
         QVERIFY(dialog->mainComputerAddressLineEdit->text().isEmpty());
@@ -365,7 +371,11 @@ private Q_SLOTS:
         QTest::mouseClick(dialog->okButton, Qt::LeftButton);
         const QStringList texts = textsOf(m_fixture.user().messages);
         QCOMPARE(texts.size(), 1);
+        QCOMPARE(held->mainComputerAddress, std::optional<QString>(QStringLiteral("192.0.2.1")));
+        QCOMPARE(ApplicationState::settings() != held, succeeded);
         if (succeeded) {
+            QCOMPARE(ApplicationState::settings()->mainComputerAddress, std::optional<QString>(QStringLiteral("127.0.0.1")));
+            QCOMPARE(ApplicationState::settings()->language, std::optional<QString>(QStringLiteral("English")));
             QCOMPARE(texts.first(), message);
             QCOMPARE(ClientPreferences::mainComputerAddress(), std::optional<QString>(QStringLiteral("127.0.0.1")));
             QCOMPARE(ApplicationUtilities::serviceClient()->baseAddress(), m_standIn->baseAddress());
