@@ -461,6 +461,9 @@ private Q_SLOTS:
     void logoutLeavesNothingOfTheLastUser()
     {
         login(administrator, administratorPassword);
+        const std::optional<qint64> id = ApplicationState::id();
+        const std::optional<QString> name = ApplicationState::name();
+        QVERIFY(id && name);
         MainWindow* window = MainWindow::existingInstance();
         QPointer<AboutDialog> about = MyQDialog::create<AboutDialog>();
         about->show();
@@ -479,7 +482,9 @@ private Q_SLOTS:
         QVERIFY(!ApplicationState::username());
         QVERIFY(!ApplicationState::password());
         QVERIFY(!ApplicationState::privileges());
-        QVERIFY(!ApplicationState::name());
+        // The user's id and full name stay as they are until the next login.
+        QCOMPARE(ApplicationState::id(), id);
+        QCOMPARE(ApplicationState::name(), name);
         QVERIFY(ApplicationState::patientVisitTemplates() && ApplicationState::patientVisitTemplates()->isEmpty());
         QStringList visible;
         for (QWidget* top : QApplication::topLevelWidgets()) {
