@@ -12,6 +12,7 @@
 #include "database/model/Settings.h"
 #include "database/model/SystemUser.h"
 #include "database/model/Template.h"
+#include "enumeration/ApplicationUtilities.h"
 #include "enumeration/ErrorCode.h"
 #include "enumeration/Gender.h"
 #include "enumeration/Language.h"
@@ -164,6 +165,7 @@ private slots:
 
     void addedPresetIsTrimmedAndListed_data();
     void addedPresetIsTrimmedAndListed();
+    void presetInUseStaysListed_data();
     void presetInUseStaysListed();
     void removedPresetLeavesListStoreAndCache_data();
     void removedPresetLeavesListStoreAndCache();
@@ -621,24 +623,36 @@ void SettingsPageTest::addedPresetIsTrimmedAndListed()
     QVERIFY(user().messages.isEmpty());
 }
 
+void SettingsPageTest::presetInUseStaysListed_data()
+{
+    QTest::addColumn<Road>("road");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("main computer") << Road::MainComputer << QStringLiteral("This item cannot be removed");
+    // The main computer refuses it with its general code, whose text is shown.
+    QTest::newRow("client") << Road::Client << ApplicationUtilities::text(*textKey(ErrorCode::ERROR));
+}
+
 void SettingsPageTest::presetInUseStaysListed()
 {
-    const std::shared_ptr<Preset> city = storePreset(Road::MainComputer, PresetType::CITY, QStringLiteral("Basra"));
-    storePreset(Road::MainComputer, PresetType::CITY, QStringLiteral("Mosul"));
+    QFETCH(Road, road);
+    QFETCH(QString, message);
+    useRoad(road);
+    const std::shared_ptr<Preset> city = storePreset(road, PresetType::CITY, QStringLiteral("Basra"));
+    storePreset(road, PresetType::CITY, QStringLiteral("Mosul"));
     Patient patient;
     patient.patientId = 7;
     patient.name = QStringLiteral("Samir");
     patient.gender = value(Gender::MALE);
     patient.cityPresetId = city->presetId;
-    PatientDAO::instance()->copy(patient);
+    DataAccessObject::instanceOf<PatientDAO>(storage(road))->copy(patient);
     Page page = openPage();
     selectRow(page->citiesListView, rowOf(page->citiesListView, QStringLiteral("Basra")));
 
     QTest::mouseClick(page->removeCityButton, Qt::LeftButton);
 
-    QCOMPARE(messageTexts(user()), QStringList{QStringLiteral("This item cannot be removed")});
+    QCOMPARE(messageTexts(user()), QStringList{message});
     QVERIFY(listRows(page->citiesListView).contains(QStringLiteral("Basra")));
-    QCOMPARE(PresetDAO::instance()->find(nullptr).size(), 2);
+    QCOMPARE(DataAccessObject::instanceOf<PresetDAO>(storage(road))->find(nullptr).size(), 2);
     QVERIFY(presetNames(*ApplicationState::cities()).contains(QStringLiteral("Basra")));
 }
 
