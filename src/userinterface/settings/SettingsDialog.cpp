@@ -20,6 +20,7 @@
 #include "userinterface/picklists/AddPresetDialog.h"
 #include "userinterface/picklists/TemplateDialog.h"
 #include "userinterface/picklists/UtilitiesTemplateList.h"
+#include "utility/Logging.h"
 #include "utility/UtilitiesGeneral.h"
 #include "webservice/client/ApplicationUtilitiesWebService.h"
 #include "webservice/client/ClientPreferences.h"
@@ -35,6 +36,12 @@
 #include <stdexcept>
 
 namespace {
+
+const Logging::Logger& logger()
+{
+    static const Logging::Logger log = Logging::logger("SettingsDialog");
+    return log;
+}
 
 const QString& text(const std::optional<QString>& value)
 {
@@ -658,9 +665,17 @@ void SettingsDialog::saveTemplates(WebServiceClient* client)
     templatesToDeleteSet.clear();
     // The main computer answers the store with nothing: the lists are read
     // back so that the templates just stored hold their keys, and a later
-    // save changes them instead of storing them again.
-    if (!standaloneMode())
-        initializeTemplatesTab(*client);
+    // save changes them instead of storing them again. The store has
+    // succeeded either way; a page whose lists could not be read back has
+    // nothing to save until its next filling reads them.
+    if (!standaloneMode()) {
+        try {
+            initializeTemplatesTab(*client);
+        } catch (...) {
+            Logging::error(*logger(), QStringLiteral("The stored templates could not be read back"),
+                           std::current_exception());
+        }
+    }
 }
 
 void SettingsDialog::closeEvent(QCloseEvent* event)
