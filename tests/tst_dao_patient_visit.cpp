@@ -253,17 +253,20 @@ private slots:
         visit->weightUnit = QStringLiteral("Kilogram");
         visit->heightUnit = QStringLiteral("Meter");
         visit->bloodGlucoseLevelUnit = QStringLiteral("mg/dL");
-        visit->height = 1.8f;
         visit->notes = QStringLiteral("  ");
         dao()->save(*visit);
-        QVERIFY(!visit->temperatureUnit);
+        // The editor's selected units of temperature, height and blood
+        // glucose stay without a reading; the weight's unit and the pulse
+        // rate's type go with theirs.
+        QCOMPARE(visit->temperatureUnit, std::optional<QString>(QStringLiteral("Celsius")));
         QVERIFY(!visit->pulseRateType);
         QVERIFY(!visit->weightUnit);
         QCOMPARE(visit->heightUnit, std::optional<QString>(QStringLiteral("Meter")));
-        QVERIFY(!visit->bloodGlucoseLevelUnit);
+        QCOMPARE(visit->bloodGlucoseLevelUnit, std::optional<QString>(QStringLiteral("mg/dL")));
         QVERIFY(!visit->notes);
-        QCOMPARE(m_database->number(QStringLiteral("SELECT COUNT(*) FROM patient_visit WHERE temperature_unit IS NULL "
-                                                   "AND weight_unit IS NULL AND height_unit = 'Meter'")),
+        QCOMPARE(m_database->number(QStringLiteral("SELECT COUNT(*) FROM patient_visit WHERE temperature_unit = 'Celsius' "
+                                                   "AND weight_unit IS NULL AND height_unit = 'Meter' "
+                                                   "AND blood_glucose_level_unit = 'mg/dL' AND height IS NULL")),
                  1);
     }
 

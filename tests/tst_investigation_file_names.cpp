@@ -57,8 +57,9 @@ private slots:
         QTest::newRow("second candidate") << "X-ray" << "scan.pdf" << 1 << false << 2 << "2014-03-05 - X-ray (2).pdf";
         QTest::newRow("second candidate, numbered")
             << "X-ray" << "b.png" << 2 << true << 3 << "2014-03-05 - X-ray2 (3).png";
-        QTest::newRow("no name") << QString() << "scan.pdf" << 1 << false << 1 << "2014-03-05.pdf";
-        QTest::newRow("name of removed characters only") << "::" << "scan.pdf" << 1 << false << 1 << "2014-03-05.pdf";
+        QTest::newRow("no name") << QString() << "scan.pdf" << 1 << false << 1 << "2014-03-05 - .pdf";
+        QTest::newRow("no name, no extension") << QString() << "scan" << 1 << false << 1 << "2014-03-05 - ";
+        QTest::newRow("name of removed characters only") << "::" << "scan.pdf" << 1 << false << 1 << "2014-03-05 - .pdf";
         QTest::newRow("control characters") << QString::fromUtf8("a\tb\nc") << QString::fromUtf8("x.p\x01" "df")
                                            << 1 << false << 1 << "2014-03-05 - abc.pdf";
     }

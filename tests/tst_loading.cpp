@@ -251,7 +251,8 @@ private Q_SLOTS:
             ApplicationState::id(userId + 1000);
         }
         ApplicationUtilities::loadTemplates();
-        compareTemplateCaches({"rest", "of another user"});
+        // Every list in the order of its texts, whatever the keys.
+        compareTemplateCaches({"of another user", "rest"});
     }
 
     void settingsOnTheMainComputer()

@@ -20,6 +20,7 @@
 #include <spdlog/spdlog.h>
 
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -493,6 +494,22 @@ private Q_SLOTS:
         QCOMPARE(json.value("stackTraceLineNumbers").toString(), QStringLiteral("[]"));
         QCOMPARE(json.value("stackTrace").toString(), QStringLiteral("X\n"));
         QCOMPARE(CrashReport().toJson(), QJsonObject());
+    }
+
+    // Last: nothing opens the logging again. A thread that ends after the
+    // end of the logging (its last warning raised while the process's
+    // static objects go) reaches no sink.
+    void afterTheEndNoMessageReachesASink()
+    {
+        Logging::close();
+        QVERIFY(Logging::closed());
+        std::thread late([] {
+            qWarning("a late warning of a worker thread");
+            Logging::logger("TestLogging")->error("a late error of a worker thread");
+        });
+        late.join();
+        QCOMPARE(linesContaining(QStringLiteral("a late warning of a worker thread")), 0);
+        QCOMPARE(linesContaining(QStringLiteral("a late error of a worker thread")), 0);
     }
 };
 

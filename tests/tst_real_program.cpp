@@ -3,14 +3,23 @@
 // computer: the first-start language choice, then the main window. Both are
 // closed the way a window manager closes a window (WM_DELETE_WINDOW), and
 // the program must end with status 0 having created its database.
+//
+// The real "cliniveron-client" is started the same way against the real
+// stand-in of the main computer, logged in with a remembered login and
+// ended from its main window: it must end with status 0 too.
 #include "database/DatabaseConnection.h"
 #include "database/DatabaseCredentials.h"
 #include "database/DatabaseStatement.h"
+#include "enumeration/TextConstant.h"
+#include "operation/ApplicationUtilitiesLoginDetails.h"
+#include "utility/Preferences.h"
+#include "webservice/client/ClientPreferences.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -22,6 +31,12 @@
 
 #ifndef CLINIVERON_EXECUTABLE
 #error "CLINIVERON_EXECUTABLE names the program under test"
+#endif
+#ifndef CLINIVERON_CLIENT_EXECUTABLE
+#error "CLINIVERON_CLIENT_EXECUTABLE names the client program under test"
+#endif
+#ifndef CLINIVERON_STANDIN_EXECUTABLE
+#error "CLINIVERON_STANDIN_EXECUTABLE names the main computer's stand-in"
 #endif
 
 namespace {
@@ -36,8 +51,9 @@ public:
 
     bool isOpen() const { return xcb_connection_has_error(m_connection) == 0; }
 
-    // A mapped top-level window whose title is the given one; 0 when none.
-    xcb_window_t findWindow(const QString& title)
+    // A mapped top-level window whose title is the given one (or, with
+    // prefix, begins with it); 0 when none.
+    xcb_window_t findWindow(const QString& title, bool prefix = false)
     {
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
         std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
@@ -46,7 +62,10 @@ public:
             return 0;
         const xcb_window_t* children = xcb_query_tree_children(tree.get());
         for (int position = 0; position < xcb_query_tree_children_length(tree.get()); ++position) {
-            if (isViewable(children[position]) && titleOf(children[position]) == title)
+            if (!isViewable(children[position]))
+                continue;
+            const QString shown = titleOf(children[position]);
+            if (shown == title || (prefix && shown.startsWith(title)))
                 return children[position];
         }
         return 0;
@@ -67,7 +86,49 @@ public:
         xcb_flush(m_connection);
     }
 
+    // A press and a release of the Return key, sent to the window's client
+    // as a synthetic event.
+    void pressReturn(xcb_window_t window)
+    {
+        const xcb_keycode_t code = keycodeOf(0xff0d);
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        for (const uint8_t type : {uint8_t(XCB_KEY_PRESS), uint8_t(XCB_KEY_RELEASE)}) {
+            xcb_key_press_event_t event;
+            std::memset(&event, 0, sizeof event);
+            event.response_type = type;
+            event.detail = code;
+            event.time = XCB_CURRENT_TIME;
+            event.root = root;
+            event.event = window;
+            event.child = XCB_NONE;
+            event.same_screen = 1;
+            xcb_send_event(m_connection, 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
+        }
+        xcb_flush(m_connection);
+    }
+
 private:
+    // The first key code that carries the key symbol; 0 when none does.
+    xcb_keycode_t keycodeOf(xcb_keysym_t symbol)
+    {
+        const xcb_setup_t* setup = xcb_get_setup(m_connection);
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> mapping(
+            xcb_get_keyboard_mapping_reply(
+                m_connection, xcb_get_keyboard_mapping(m_connection, setup->min_keycode, static_cast<uint8_t>(count)),
+                nullptr),
+            &std::free);
+        if (!mapping)
+            return 0;
+        const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping.get());
+        const int perCode = mapping->keysyms_per_keycode;
+        for (int index = 0; index < count * perCode; ++index) {
+            if (symbols[index] == symbol)
+                return static_cast<xcb_keycode_t>(setup->min_keycode + index / perCode);
+        }
+        return 0;
+    }
+
     xcb_atom_t atom(const char* name)
     {
         std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
@@ -110,12 +171,13 @@ class TestRealProgram : public QObject {
 
 private:
     // Waits up to 30 seconds for the window; 0 when it did not come.
-    static xcb_window_t waitForWindow(XDisplay& display, const QString& title, QProcess& program)
+    static xcb_window_t waitForWindow(XDisplay& display, const QString& title, QProcess& program,
+                                      bool prefix = false)
     {
         QElapsedTimer timer;
         timer.start();
         while (timer.elapsed() < 30000 && program.state() == QProcess::Running) {
-            if (const xcb_window_t window = display.findWindow(title))
+            if (const xcb_window_t window = display.findWindow(title, prefix))
                 return window;
             QTest::qWait(100);
         }
@@ -174,6 +236,97 @@ private Q_SLOTS:
         DatabaseStatement language(connection, QStringLiteral("SELECT language FROM settings"));
         QVERIFY(language.step());
         QCOMPARE(language.columnText(0), QStringLiteral("English"));
+    }
+
+    // A client whose pool has reached the main computer ends with status 0:
+    // its worker threads end before the logging and the static objects go.
+    void aLoggedInClientEndsWithZeroFromItsMainWindow()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("No X display: run under xvfb-run");
+        // The client talks to the main computer's fixed port: the client and
+        // the stand-in share a network namespace of their own, so no other
+        // program on this computer is in the way.
+        if (std::system("unshare -rn true >/dev/null 2>&1") != 0)
+            QSKIP("Network namespaces are not allowed here (unshare -rn fails)");
+        XDisplay display;
+        QVERIFY(display.isOpen());
+
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString programFolder = folder.filePath(QStringLiteral("program"));
+        QVERIFY(QDir().mkpath(programFolder));
+        const QString program = programFolder + QStringLiteral("/cliniveron-client");
+        QVERIFY(QFile::copy(QStringLiteral(CLINIVERON_CLIENT_EXECUTABLE), program));
+        QFile configuration(programFolder + QStringLiteral("/configuration.ini"));
+        QVERIFY(configuration.open(QIODevice::WriteOnly));
+        configuration.write("[feedback]\nurl=https://127.0.0.1:9/feedback\n");
+        configuration.close();
+        // The built-in administrator, remembered; the main computer on this
+        // computer; not the first start, so no language choice.
+        LoginDetails remembered;
+        remembered.username = QStringLiteral("admin");
+        remembered.password = QStringLiteral("admin");
+        ApplicationUtilities::saveLoginDetails(remembered, programFolder + QStringLiteral("/ldet"));
+        const QString configurationHome = folder.filePath(QStringLiteral("config"));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(configurationHome));
+        ClientPreferences::storeMainComputerAddress(QStringLiteral("127.0.0.1"));
+        {
+            const std::unique_ptr<QSettings> preferences = Preferences::open();
+            preferences->setValue(TextConstant::NUMBER_OF_TIMES_PROGRAM_OPENED, 5);
+            preferences->sync();
+            QVERIFY(preferences->fileName().startsWith(configurationHome));
+        }
+
+        const QString script = QStringLiteral(
+            "ip link set lo up || exit 97\n"
+            "mkdir -p standin && (cd standin && exec \"$1\" --port 10456 --database \"$2\" >\"$3\" 2>&1) &\n"
+            "standin=$!\n"
+            "tries=0\n"
+            "until grep -q listens \"$3\" 2>/dev/null; do tries=$((tries + 1)); [ $tries -gt 300 ] && exit 98; sleep 0.1; done\n"
+            "\"$4\"\n"
+            "status=$?\n"
+            "kill $standin\n"
+            "wait $standin\n"
+            "exit $status\n");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), folder.filePath(QStringLiteral("home")));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configurationHome);
+        // A session's own runtime folder, as a desktop gives one.
+        const QString runtime = folder.filePath(QStringLiteral("runtime"));
+        QVERIFY(QDir().mkpath(runtime));
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(folder.path());
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(QStringLiteral("unshare"),
+                      {QStringLiteral("-rn"), QStringLiteral("sh"), QStringLiteral("-c"), script, QStringLiteral("sh"),
+                       QStringLiteral(CLINIVERON_STANDIN_EXECUTABLE), folder.filePath(QStringLiteral("standin-data")),
+                       folder.filePath(QStringLiteral("standin.out")), program});
+        QVERIFY(process.waitForStarted(10000));
+
+        const xcb_window_t login = waitForWindow(display, QStringLiteral("Login"), process);
+        QVERIFY2(login != 0, "the login did not open");
+        display.pressReturn(login);
+        const xcb_window_t mainWindow = waitForWindow(display, QStringLiteral("Cliniveron - "), process, true);
+        QVERIFY2(mainWindow != 0, "the main window did not open after the login");
+        // The presets and templates come on the pool meanwhile.
+        QTest::qWait(2000);
+        QCOMPARE(process.state(), QProcess::Running);
+        display.askToClose(mainWindow);
+
+        QVERIFY(process.waitForFinished(60000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+        // No thread of the client ended after its static objects: such a
+        // thread's last warning went into a logging that was being destroyed.
+        // The log is made with its first message: it may be missing.
+        QFile log(folder.filePath(QStringLiteral("logs.log")));
+        const QByteArray written = log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+        QVERIFY2(!written.contains("QThreadStorage"), written.constData());
     }
 };
 

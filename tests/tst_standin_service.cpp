@@ -1253,6 +1253,40 @@ void StandInServiceTest::requestsThatOnceFailedWithServerError_data()
                return refusalOf([&] { client.editPatientVisit(edit); });
            })
         << number(ErrorCode::ERROR) << true;
+
+    // A key that no preset has removes nothing, also when a record names it
+    // (the fixture's medication names preset 31, which was never stored).
+    QTest::newRow("remove_preset of a missing key that a medication names")
+        << FollowUpRequest([](WebServiceClient& client, const Payload& caller, const FollowUpFixture&) {
+               Payload remove = caller;
+               remove.preset = std::make_shared<Preset>();
+               remove.preset->presetId = 31;
+               remove.preset->presetType = QStringLiteral("Medicine");
+               return refusalOf([&] { client.removePreset(remove); });
+           })
+        << QByteArray("passed") << true;
+    // A preset in use is the request's fault: refused with the general code,
+    // and it stays.
+    QTest::newRow("remove_preset of a city that a patient names")
+        << FollowUpRequest([](WebServiceClient& client, const Payload& caller, const FollowUpFixture&) {
+               Payload add = caller;
+               add.preset = preset(QStringLiteral("City"), QStringLiteral("Named City"));
+               client.addPreset(add);
+               Payload search = caller;
+               search.presetSearch = std::make_shared<PresetSearch>();
+               search.presetSearch->name = QStringLiteral("Named City");
+               const std::shared_ptr<Preset> city = client.presets(search).first();
+               Payload patient = caller;
+               patient.patient = newPatient(QStringLiteral("Named City Patient"));
+               patient.patient->mobile = QStringLiteral("59876");
+               patient.patient->cityPresetId = city->presetId;
+               client.addPatient(patient);
+               Payload remove = caller;
+               remove.preset = city;
+               const QByteArray refusal = refusalOf([&] { client.removePreset(remove); });
+               return refusal + " " + foundOf(client.presets(search));
+           })
+        << number(ErrorCode::ERROR) + " found 1" << false;
 }
 
 void StandInServiceTest::requestsThatOnceFailedWithServerError()

@@ -4,7 +4,15 @@
 
 #include "bean/Text.h"
 #include "database/DatabaseCredentials.h"
+#include "database/dao/PatientDAO.h"
+#include "database/dao/PresetDAO.h"
+#include "database/model/Patient.h"
+#include "database/model/Preset.h"
+#include "database/model/Settings.h"
+#include "enumeration/Gender.h"
+#include "enumeration/PresetType.h"
 #include "enumeration/ApplicationUtilities.h"
+#include "operation/ApplicationUtilitiesLoading.h"
 #include "operation/ApplicationUtilitiesLoginDetails.h"
 #include "operation/ApplicationUtilitiesStartup.h"
 #include "userinterface/client/ChangePasswordDialog.h"
@@ -13,6 +21,9 @@
 #include "userinterface/mainwindow/AboutDialog.h"
 #include "userinterface/mainwindow/MainWindow.h"
 #include "userinterface/mainwindow/MenuDialog.h"
+#include "userinterface/patients/AddPatientDialog.h"
+#include "userinterface/patients/EditPatientDialog.h"
+#include "userinterface/patients/ViewPatientsDialog.h"
 #include "utility/UtilitiesCrypto.h"
 #include "webservice/client/ApplicationUtilitiesWebService.h"
 #include "webservice/client/ClientPreferences.h"
@@ -211,6 +222,52 @@ private Q_SLOTS:
         QVERIFY(ApplicationState::patientVisitTemplates());
     }
 
+    void aFailedReloadAtLoginLeavesThePatientWindowsWorking()
+    {
+        // A client loads no presets at start; here the reload after the
+        // login fails too, so the lists stay unloaded for the session.
+        ApplicationState::cities(nullptr);
+        ApplicationState::medicalProblems(nullptr);
+        ApplicationState::medicines(nullptr);
+        ApplicationState::allergies(nullptr);
+        auto city = std::make_shared<Preset>();
+        city->presetType = value(PresetType::CITY);
+        city->name = QStringLiteral("Basra");
+        DataAccessObject::instanceOf<PresetDAO>(m_standIn->container())->save(*city);
+        Patient patient;
+        patient.patientId = 4242;
+        patient.name = QStringLiteral("Unloaded Lists");
+        patient.gender = value(Gender::MALE);
+        patient.cityPresetId = city->presetId;
+        DataAccessObject::instanceOf<PatientDAO>(m_standIn->container())->copy(patient);
+        MainComputerStandIn::InjectedFailure failure = MainComputerStandIn::InjectedFailure::withStatus(500);
+        failure.operation = QStringLiteral("presets");
+        m_standIn->injectFailure(failure);
+        login(administrator, administratorPassword);
+        QVERIFY(ApplicationUtilities::executorService().waitForDone(10000));
+        m_standIn->clearInjectedFailures();
+        QVERIFY(MainWindow::existingInstance() != nullptr);
+
+        {
+            std::unique_ptr<AddPatientDialog> add(MyQDialog::create<AddPatientDialog>());
+            QVERIFY(add);
+            QCOMPARE(add->cityComboBox->findText(QStringLiteral("Basra")), -1);
+            std::unique_ptr<EditPatientDialog> edit(MyQDialog::create<EditPatientDialog>(qint64(4242)));
+            QVERIFY(edit);
+            QCOMPARE(edit->nameLineEdit->text(), QStringLiteral("Unloaded Lists"));
+            std::unique_ptr<ViewPatientsDialog> report(MyQDialog::create<ViewPatientsDialog>());
+            QVERIFY(report);
+        }
+        QVERIFY(textsOf(m_fixture.user().messages).isEmpty());
+
+        // A later load fills the lists that the windows read.
+        ApplicationUtilities::loadPresets();
+        std::unique_ptr<AddPatientDialog> later(MyQDialog::create<AddPatientDialog>());
+        QVERIFY(later->cityComboBox->findText(QStringLiteral("Basra")) >= 0);
+        DataAccessObject::instanceOf<PatientDAO>(m_standIn->container())->remove(QList<qint64>{4242});
+        DataAccessObject::instanceOf<PresetDAO>(m_standIn->container())->remove(*city);
+    }
+
     void missingFieldsAreToldInOrder_data()
     {
         QTest::addColumn<QString>("username");
@@ -301,6 +358,12 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(bool, succeeded);
         ClientPreferences::storeMainComputerAddress(std::nullopt);
+        // The record held before: discovery's listener may be copying it on
+        // a worker thread, so the dialog never writes into it.
+        auto held = std::make_shared<Settings>();
+        held->language = QStringLiteral("English");
+        held->mainComputerAddress = QStringLiteral("192.0.2.1");
+        ApplicationState::settings(held);
         std::unique_ptr<ConnectionProblemDialog> dialog(MyQDialog::create<ConnectionProblemDialog>());
         dialog->show();
         QVERIFY(dialog->mainComputerAddressLineEdit->text().isEmpty());
@@ -308,7 +371,11 @@ private Q_SLOTS:
         QTest::mouseClick(dialog->okButton, Qt::LeftButton);
         const QStringList texts = textsOf(m_fixture.user().messages);
         QCOMPARE(texts.size(), 1);
+        QCOMPARE(held->mainComputerAddress, std::optional<QString>(QStringLiteral("192.0.2.1")));
+        QCOMPARE(ApplicationState::settings() != held, succeeded);
         if (succeeded) {
+            QCOMPARE(ApplicationState::settings()->mainComputerAddress, std::optional<QString>(QStringLiteral("127.0.0.1")));
+            QCOMPARE(ApplicationState::settings()->language, std::optional<QString>(QStringLiteral("English")));
             QCOMPARE(texts.first(), message);
             QCOMPARE(ClientPreferences::mainComputerAddress(), std::optional<QString>(QStringLiteral("127.0.0.1")));
             QCOMPARE(ApplicationUtilities::serviceClient()->baseAddress(), m_standIn->baseAddress());
@@ -394,6 +461,9 @@ private Q_SLOTS:
     void logoutLeavesNothingOfTheLastUser()
     {
         login(administrator, administratorPassword);
+        const std::optional<qint64> id = ApplicationState::id();
+        const std::optional<QString> name = ApplicationState::name();
+        QVERIFY(id && name);
         MainWindow* window = MainWindow::existingInstance();
         QPointer<AboutDialog> about = MyQDialog::create<AboutDialog>();
         about->show();
@@ -412,7 +482,9 @@ private Q_SLOTS:
         QVERIFY(!ApplicationState::username());
         QVERIFY(!ApplicationState::password());
         QVERIFY(!ApplicationState::privileges());
-        QVERIFY(!ApplicationState::name());
+        // The user's id and full name stay as they are until the next login.
+        QCOMPARE(ApplicationState::id(), id);
+        QCOMPARE(ApplicationState::name(), name);
         QVERIFY(ApplicationState::patientVisitTemplates() && ApplicationState::patientVisitTemplates()->isEmpty());
         QStringList visible;
         for (QWidget* top : QApplication::topLevelWidgets()) {

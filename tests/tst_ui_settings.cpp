@@ -12,11 +12,14 @@
 #include "database/model/Settings.h"
 #include "database/model/SystemUser.h"
 #include "database/model/Template.h"
+#include "enumeration/ApplicationUtilities.h"
+#include "enumeration/ErrorCode.h"
 #include "enumeration/Gender.h"
 #include "enumeration/Language.h"
 #include "enumeration/PresetType.h"
 #include "enumeration/TemplateType.h"
 #include "operation/ApplicationUtilitiesLoading.h"
+#include "userinterface/framework/MyQListModel.h"
 #include "userinterface/framework/RecordingUserInteraction.h"
 #include "userinterface/mainwindow/AboutDialog.h"
 #include "userinterface/mainwindow/MainWindow.h"
@@ -156,9 +159,13 @@ private slots:
     void closingQuestion();
     void cancelDiscardsAndTheNextPageSwitchSavesNothing();
     void leavingThePageSavesIt();
+    void aSavedPageIsNotSavedAgainOnLeaving_data();
+    void aSavedPageIsNotSavedAgainOnLeaving();
+    void aRefusedSaveLeavesNothingForTheNextOne();
 
     void addedPresetIsTrimmedAndListed_data();
     void addedPresetIsTrimmedAndListed();
+    void presetInUseStaysListed_data();
     void presetInUseStaysListed();
     void removedPresetLeavesListStoreAndCache_data();
     void removedPresetLeavesListStoreAndCache();
@@ -170,11 +177,16 @@ private slots:
     void removedTemplateIsDeletedBySaveOnly_data();
     void removedTemplateIsDeletedBySaveOnly();
     void reloadForgetsAnUnsavedRemoval();
+    void templatesAreListedByText_data();
+    void templatesAreListedByText();
 
     void clientAddress_data();
     void clientAddress();
     void clientShowsItsOwnAddressAndStoresThroughTheTestedOne();
     void failedFillingIsShownAndThePageWorks();
+    void unfilledClientPageSavesACorrectedAddress_data();
+    void unfilledClientPageSavesACorrectedAddress();
+    void refusedStoreKeepsTheClientsLanguage();
 
     void openedWindowIsNotModalAndGoesWhenClosed();
     void arabicAfterSaveOpensWindowsRightToLeft();
@@ -507,6 +519,80 @@ void SettingsPageTest::leavingThePageSavesIt()
     window->hide();
 }
 
+void SettingsPageTest::aSavedPageIsNotSavedAgainOnLeaving_data()
+{
+    addRoadRows();
+}
+
+void SettingsPageTest::aSavedPageIsNotSavedAgainOnLeaving()
+{
+    QFETCH(Road, road);
+    useRoad(road);
+    MainWindow::feedbackDecision() = [] { return false; };
+    auto* window = MainWindow::reloadInstance();
+    auto* page = qobject_cast<SettingsDialog*>(window->settingsDialog.data());
+    QVERIFY(page != nullptr);
+    window->settingsActionTriggered();
+    bool answered = false;
+    whenModal<TemplateDialog>(this, answered, [](TemplateDialog* dialog) {
+        dialog->templatePlainTextEdit->setPlainText(QStringLiteral("Rest"));
+        QTest::mouseClick(dialog->okButton, Qt::LeftButton);
+    });
+    QTest::mouseClick(page->addTreatmentTemplateButton, Qt::LeftButton);
+    QVERIFY(answered);
+
+    QTest::mouseClick(page->editButton, Qt::LeftButton);
+    // The page hides but stays current: leaving it has nothing to store.
+    window->searchPatientActionTriggered();
+
+    QCOMPARE(messageTexts(user()), QStringList{QStringLiteral("The settings have been successfully saved")});
+    QCOMPARE(storedTemplateTexts(road, TemplateType::TREATMENT), QStringList{QStringLiteral("Rest")});
+    // What the page holds now is what is stored, keys included.
+    QCOMPARE(listRows(page->treatmentTemplatesListView), QStringList{QStringLiteral("Rest")});
+    auto* model = static_cast<MyQListModel<Template>*>(page->treatmentTemplatesListView->model());
+    QVERIFY(model->item(0)->templateId.has_value());
+
+    // Filled again, the page saves again, and stores nothing twice.
+    window->settingsActionTriggered();
+    window->examinationHistoryActionTriggered();
+    QCOMPARE(messageTexts(user()).size(), 2);
+    QCOMPARE(storedTemplateTexts(road, TemplateType::TREATMENT), QStringList{QStringLiteral("Rest")});
+    window->hide();
+}
+
+void SettingsPageTest::aRefusedSaveLeavesNothingForTheNextOne()
+{
+    QVERIFY(QDir(ApplicationState::programLocation()).mkpath(QStringLiteral("backups")));
+    const std::shared_ptr<Settings> held = ApplicationState::settings();
+    Page page = openPage();
+    page->automaticBackupCheckBox->setChecked(true);
+    page->maximumNumberOfBackupsLineEdit->setText(QStringLiteral("5"));
+    page->backupLocationLineEdit->setText(QStringLiteral("backups"));
+    QTest::mouseClick(page->editButton, Qt::LeftButton);
+    const QString required = QStringLiteral("You need to specify the duration between backup operations");
+    QCOMPARE(messageTexts(user()), QStringList{required});
+    // Nobody else's record was touched by the refusal.
+    QCOMPARE(held->automaticBackup, std::optional<bool>(false));
+
+    page->durationBetweenBackupsInDaysLineEdit->setText(QStringLiteral("3"));
+    QTest::mouseClick(page->editButton, Qt::LeftButton);
+
+    QCOMPARE(messageTexts(user()), (QStringList{required, QStringLiteral("The settings have been successfully saved")}));
+    QCOMPARE(storedSettings()->durationBetweenBackupsInDays, std::optional<int>(3));
+    QCOMPARE(held->automaticBackup, std::optional<bool>(false));
+
+    // Unticked after another refusal, the page saves as well.
+    user().messages.clear();
+    Page next = openPage();
+    next->durationBetweenBackupsInDaysLineEdit->clear();
+    QTest::mouseClick(next->editButton, Qt::LeftButton);
+    QCOMPARE(messageTexts(user()), QStringList{required});
+    next->automaticBackupCheckBox->setChecked(false);
+    QTest::mouseClick(next->editButton, Qt::LeftButton);
+    QCOMPARE(messageTexts(user()), (QStringList{required, QStringLiteral("The settings have been successfully saved")}));
+    QCOMPARE(storedSettings()->automaticBackup, std::optional<bool>(false));
+}
+
 void SettingsPageTest::addedPresetIsTrimmedAndListed_data()
 {
     addRoadRows();
@@ -537,24 +623,36 @@ void SettingsPageTest::addedPresetIsTrimmedAndListed()
     QVERIFY(user().messages.isEmpty());
 }
 
+void SettingsPageTest::presetInUseStaysListed_data()
+{
+    QTest::addColumn<Road>("road");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("main computer") << Road::MainComputer << QStringLiteral("This item cannot be removed");
+    // The main computer refuses it with its general code, whose text is shown.
+    QTest::newRow("client") << Road::Client << ApplicationUtilities::text(*textKey(ErrorCode::ERROR));
+}
+
 void SettingsPageTest::presetInUseStaysListed()
 {
-    const std::shared_ptr<Preset> city = storePreset(Road::MainComputer, PresetType::CITY, QStringLiteral("Basra"));
-    storePreset(Road::MainComputer, PresetType::CITY, QStringLiteral("Mosul"));
+    QFETCH(Road, road);
+    QFETCH(QString, message);
+    useRoad(road);
+    const std::shared_ptr<Preset> city = storePreset(road, PresetType::CITY, QStringLiteral("Basra"));
+    storePreset(road, PresetType::CITY, QStringLiteral("Mosul"));
     Patient patient;
     patient.patientId = 7;
     patient.name = QStringLiteral("Samir");
     patient.gender = value(Gender::MALE);
     patient.cityPresetId = city->presetId;
-    PatientDAO::instance()->copy(patient);
+    DataAccessObject::instanceOf<PatientDAO>(storage(road))->copy(patient);
     Page page = openPage();
     selectRow(page->citiesListView, rowOf(page->citiesListView, QStringLiteral("Basra")));
 
     QTest::mouseClick(page->removeCityButton, Qt::LeftButton);
 
-    QCOMPARE(messageTexts(user()), QStringList{QStringLiteral("This item cannot be removed")});
+    QCOMPARE(messageTexts(user()), QStringList{message});
     QVERIFY(listRows(page->citiesListView).contains(QStringLiteral("Basra")));
-    QCOMPARE(PresetDAO::instance()->find(nullptr).size(), 2);
+    QCOMPARE(DataAccessObject::instanceOf<PresetDAO>(storage(road))->find(nullptr).size(), 2);
     QVERIFY(presetNames(*ApplicationState::cities()).contains(QStringLiteral("Basra")));
 }
 
@@ -707,6 +805,41 @@ void SettingsPageTest::reloadForgetsAnUnsavedRemoval()
     QCOMPARE(storedTemplateTexts(Road::MainComputer, TemplateType::TREATMENT), QStringList{QStringLiteral("Rest")});
 }
 
+void SettingsPageTest::templatesAreListedByText_data()
+{
+    addRoadRows();
+}
+
+void SettingsPageTest::templatesAreListedByText()
+{
+    QFETCH(Road, road);
+    useRoad(road);
+    for (const char* text : {"rest", "Fluids", "bed rest", "Antipyretic", "fluids"})
+        storeTemplate(road, TemplateType::TREATMENT, QString::fromLatin1(text));
+    ApplicationUtilities::loadTemplates();
+    const QStringList expected{QStringLiteral("Antipyretic"), QStringLiteral("bed rest"), QStringLiteral("Fluids"),
+                               QStringLiteral("fluids"), QStringLiteral("rest")};
+
+    Page page = openPage();
+    QCOMPARE(listRows(page->treatmentTemplatesListView), expected);
+    page->initialize();
+    QCOMPARE(listRows(page->treatmentTemplatesListView), expected);
+    QStringList cached;
+    for (const std::shared_ptr<Template>& entry : *ApplicationState::treatmentTemplates())
+        cached.append(entry->text.value_or(QString()));
+    QCOMPARE(cached, expected);
+
+    // A new template shows last until the lists are read again.
+    bool answered = false;
+    whenModal<TemplateDialog>(this, answered, [](TemplateDialog* dialog) {
+        dialog->templatePlainTextEdit->setPlainText(QStringLiteral("Cold compress"));
+        QTest::mouseClick(dialog->okButton, Qt::LeftButton);
+    });
+    QTest::mouseClick(page->addTreatmentTemplateButton, Qt::LeftButton);
+    QVERIFY(answered);
+    QCOMPARE(listRows(page->treatmentTemplatesListView).last(), QStringLiteral("Cold compress"));
+}
+
 void SettingsPageTest::clientAddress_data()
 {
     QTest::addColumn<QString>("typed");
@@ -796,6 +929,70 @@ void SettingsPageTest::failedFillingIsShownAndThePageWorks()
     QTest::mouseClick(page->cancelButton, Qt::LeftButton);
     QVERIFY(!page->isVisible());
     QCOMPARE(user().messages.size(), 2);
+}
+
+void SettingsPageTest::unfilledClientPageSavesACorrectedAddress_data()
+{
+    QTest::addColumn<bool>("loggedIn");
+    QTest::newRow("before a login") << false;
+    QTest::newRow("logged in") << true;
+}
+
+void SettingsPageTest::unfilledClientPageSavesACorrectedAddress()
+{
+    QFETCH(bool, loggedIn);
+    useRoad(Road::Client);
+    if (!loggedIn) {
+        ApplicationState::username(std::nullopt);
+        ApplicationState::password(std::nullopt);
+    }
+    // The connection problem's Settings button: the kept address is dead.
+    ClientPreferences::storeMainComputerAddress(QStringLiteral("127.0.0.1:1"));
+    ApplicationUtilities::serviceClient(Utilities::createWebServiceClient(QStringLiteral("http://127.0.0.1:1/"), 2000));
+    std::unique_ptr<SettingsDialog> page(MyQDialog::create<SettingsDialog>());
+    page->show();
+    const QStringList fillMessages = messageTexts(user());
+    QCOMPARE(fillMessages.isEmpty(), !loggedIn);
+    QCOMPARE(page->mainComputerAddressLineEdit->text(), QStringLiteral("127.0.0.1:1"));
+    page->mainComputerAddressLineEdit->setText(QStringLiteral("127.0.0.1"));
+
+    QTest::mouseClick(page->editButton, Qt::LeftButton);
+
+    QCOMPARE(messageTexts(user()).mid(fillMessages.size()),
+             QStringList{QStringLiteral("The settings have been successfully saved")});
+    QVERIFY(!page->isVisible());
+    QCOMPARE(ClientPreferences::mainComputerAddress(), std::optional<QString>(QStringLiteral("127.0.0.1")));
+    QCOMPARE(ApplicationState::settings()->mainComputerAddress, std::optional<QString>(QStringLiteral("127.0.0.1")));
+    QCOMPARE(ApplicationUtilities::serviceClient()->baseAddress(), m_session.standIn->baseAddress());
+    MainWindow* window = MainWindow::existingInstance();
+    if (window != nullptr)
+        window->hide();
+}
+
+void SettingsPageTest::refusedStoreKeepsTheClientsLanguage()
+{
+    useRoad(Road::Client);
+    ClientPreferences::storeLanguage(value(Language::ENGLISH));
+    Page page = openPage();
+    page->languageComboBox->setCurrentIndex(page->languageComboBox->findData(QVariant::fromValue(Language::ARABIC)));
+    MainComputerStandIn::InjectedFailure failure = MainComputerStandIn::InjectedFailure::withStatus(
+        400, QByteArray::number(value(ErrorCode::NOT_AUTHORIZED)));
+    failure.operation = QStringLiteral("edit_application_settings");
+    m_session.standIn->injectFailure(failure);
+
+    QTest::mouseClick(page->editButton, Qt::LeftButton);
+
+    QCOMPARE(messageTexts(user()).size(), 1);
+    QVERIFY(messageTexts(user()).constFirst() != QStringLiteral("The settings have been successfully saved"));
+    QCOMPARE(ClientPreferences::language(), std::optional<QString>(QStringLiteral("English")));
+    QVERIFY(page->isVisible());
+
+    // Accepted, the language is kept.
+    QTest::mouseClick(page->editButton, Qt::LeftButton);
+    QCOMPARE(messageTexts(user()).last(), QStringLiteral("The settings have been successfully saved"));
+    QCOMPARE(ClientPreferences::language(), std::optional<QString>(QStringLiteral("Arabic")));
+    if (MainWindow* window = MainWindow::existingInstance())
+        window->hide();
 }
 
 void SettingsPageTest::openedWindowIsNotModalAndGoesWhenClosed()

@@ -4,10 +4,15 @@
 #include "userinterface/mainwindow/AboutDialog.h"
 #include "userinterface/mainwindow/LanguageSelectDialog.h"
 #include "userinterface/mainwindow/MainWindow.h"
+#include "userinterface/profileitems/AllergyUI.h"
+#include "userinterface/profileitems/MedicalProblemUI.h"
+#include "userinterface/profileitems/MedicationUI.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -157,6 +162,33 @@ private Q_SLOTS:
                 actual = QVariant::fromValue(qobject_cast<QWidget*>(object)->layoutDirection());
             QCOMPARE(actual, expected);
         }
+    }
+
+    // The preset box of each profile item form takes one column of its grid,
+    // as the date fields below it take two.
+    void theProfileItemFormsPresetBoxSpansOneColumn()
+    {
+        const auto cell = [](QGridLayout* grid, QWidget* widget) {
+            int row = -1;
+            int column = -1;
+            int rowSpan = -1;
+            int columnSpan = -1;
+            grid->getItemPosition(grid->indexOf(widget), &row, &column, &rowSpan, &columnSpan);
+            return QList<int>{row, column, rowSpan, columnSpan};
+        };
+        const QList<int> expected{0, 1, 1, 1};
+        QDialog medicalProblemDialog;
+        Ui::MedicalProblemUI medicalProblem;
+        medicalProblem.setupUi(&medicalProblemDialog);
+        QCOMPARE(cell(medicalProblem.gridLayout, medicalProblem.medicalProblemComboBox), expected);
+        QDialog medicationDialog;
+        Ui::MedicationUI medication;
+        medication.setupUi(&medicationDialog);
+        QCOMPARE(cell(medication.gridLayout, medication.medicationComboBox), expected);
+        QDialog allergyDialog;
+        Ui::AllergyUI allergy;
+        allergy.setupUi(&allergyDialog);
+        QCOMPARE(cell(allergy.gridLayout, allergy.allergyComboBox), expected);
     }
 
     void theMainWindowsSizeAndTheAboutWindowsSize()

@@ -13,6 +13,7 @@
 #include "webservice/client/WebServiceClient.h"
 #include "webservice/Payload.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <utility>
 
@@ -79,6 +80,8 @@ void fillTemplateCaches(const TemplateList& answer)
         if (list)
             list->append(entry);
     }
+    for (TemplateList* list : {patientVisit.get(), treatment.get(), prescriptionInstruction.get(), patientProfile.get()})
+        sortTemplates(*list);
     ApplicationState::patientVisitTemplates(patientVisit);
     ApplicationState::treatmentTemplates(treatment);
     ApplicationState::prescriptionInstructionTemplates(prescriptionInstruction);
@@ -113,6 +116,24 @@ void loadTemplates()
     TemplateSearch search;
     search.systemUserId = ApplicationState::id();
     fillTemplateCaches(TemplateDAO::instance()->find(&search));
+}
+
+void sortTemplates(TemplateList& templates)
+{
+    std::stable_sort(templates.begin(), templates.end(),
+                     [](const std::shared_ptr<Template>& left, const std::shared_ptr<Template>& right) {
+                         if (!left || !right)
+                             return left && !right;
+                         const QString leftText = left->text.value_or(QString());
+                         const QString rightText = right->text.value_or(QString());
+                         if (const int order = leftText.compare(rightText, Qt::CaseInsensitive); order != 0)
+                             return order < 0;
+                         if (const int order = leftText.compare(rightText, Qt::CaseSensitive); order != 0)
+                             return order < 0;
+                         if (left->templateId && right->templateId)
+                             return *left->templateId < *right->templateId;
+                         return left->templateId.has_value() && !right->templateId.has_value();
+                     });
 }
 
 std::shared_ptr<Settings> loadSettings()

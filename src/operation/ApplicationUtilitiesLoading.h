@@ -1,5 +1,7 @@
 #pragma once
 
+#include "bean/ApplicationState.h"
+
 #include <memory>
 
 struct Settings;
@@ -28,10 +30,17 @@ void loadPresets();
 
 // The templates into the cache of their type (exact text of a TemplateType
 // value), replaced in the order patientVisitTemplates, treatmentTemplates,
-// prescriptionInstructionTemplates, patientProfileTemplates. The main
-// computer loads every template of the practice; a client what the main
-// computer returns for the logged-in user.
+// prescriptionInstructionTemplates, patientProfileTemplates, each list in
+// the order of sortTemplates(). The main computer loads every template of
+// the practice; a client what the main computer returns for the logged-in
+// user.
 void loadTemplates();
+
+// Puts the templates in the order in which every list shows them, the same
+// on both roads whatever order the store returns: by text ignoring letter
+// case, then by text, then by key (a template without a key last). Keys are
+// drawn at random, so they alone would give no order a user can follow.
+void sortTemplates(TemplateList& templates);
 
 // The settings record (the first row on the main computer), stored in
 // ApplicationState::settings() and returned. An empty settings table throws

@@ -16,6 +16,7 @@
 #include "operation/UtilitiesDesktop.h"
 #include "utility/Logging.h"
 #include "utility/Preferences.h"
+#include "webservice/client/ApplicationUtilitiesDiscovery.h"
 
 #include <QDateTime>
 #include <QSettings>
@@ -201,6 +202,20 @@ QThreadPool& executorService()
     }();
     Q_UNUSED(configured)
     return pool;
+}
+
+void endBackgroundWork()
+{
+    Discovery::endAll();
+    stopScheduledTasks();
+    QThreadPool& pool = executorService();
+    pool.clear();
+    // Waits for the threads themselves: a thread that ended after the
+    // process's static objects would find its thread-local storage's owner
+    // gone and warn into a logging that is being destroyed.
+    if (!pool.waitForDone(60000))
+        logger()->warn("A task of the worker pool was still running at the end of the process");
+    Logging::close();
 }
 
 std::chrono::milliseconds automaticBackupDelay()

@@ -45,8 +45,18 @@ void initializeApplication(const StartupOptions& options);
 qint64 numberOfTimesProgramOpened();
 
 // The shared worker pool: three threads, an unbounded queue in submission
-// order, made on first use and never shut down. Any thread.
+// order, made on first use and shut down only by endBackgroundWork(). Any
+// thread.
 QThreadPool& executorService();
+
+// The end of the process's own threads, for the end of the process, before
+// its static objects go: discovery's listeners and answering sides are asked
+// to end (Discovery::endAll()), a scheduled backup is cancelled or awaited,
+// the shared pool drops its queued tasks and waits until every running one
+// has returned and every thread of the pool has ended (a task that waits
+// for the main computer ends within its time-out), and then the logging is
+// closed (Logging::close()). Window thread; the process ends afterwards.
+void endBackgroundWork();
 
 // ---- automatic backup schedule --------------------------------------------
 

@@ -49,9 +49,10 @@ QString InvestigationFileNames::base(const Investigation& investigation)
     if (investigation.creationDate)
         date = investigation.creationDate->toString(QStringLiteral("yyyy-MM-dd"));
     const QString name = cleaned(investigation.name.value_or(QString()));
-    if (name.isEmpty())
-        return date.isEmpty() ? QString::number(investigation.investigationId.value_or(0)) : date;
-    return date.isEmpty() ? name : date + QStringLiteral(" - ") + name;
+    if (date.isEmpty())
+        return name.isEmpty() ? QString::number(investigation.investigationId.value_or(0)) : name;
+    // A nameless investigation keeps the separator, as every other one does.
+    return date + QStringLiteral(" - ") + name;
 }
 
 std::optional<QString> InvestigationFileNames::extension(const InvestigationFile& file)

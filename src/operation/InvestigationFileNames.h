@@ -23,8 +23,9 @@ public:
     static constexpr int maximumNameLength = 255;
 
     // "yyyy-MM-dd - " and the investigation's name without the characters
-    // * ? / \ | : [ ] = + < > ; " ^ (and control characters); the date alone
-    // when the name is empty after cleaning.
+    // * ? / \ | : [ ] = + < > ; " ^ (and control characters), which may be
+    // empty ("2014-03-05 - "); without a creation date the name alone, or the
+    // investigation's key when that is empty too.
     static QString base(const Investigation& investigation);
     // The text after the last dot of the stored file name, cleaned as the
     // base; none when there is no dot or nothing is left. An extension that

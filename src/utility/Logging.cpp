@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <atomic>
 #include <mutex>
 #include <typeinfo>
 #include <vector>
@@ -43,6 +44,8 @@ thread_local const LoggedFailure* t_failure = nullptr;
 // Set while this thread is inside the sinks: an event raised from there (a
 // Qt warning of the zip library, say) is dropped rather than deadlocking.
 thread_local bool t_writing = false;
+// Set by close(): from then on no event reaches a sink.
+std::atomic<bool> g_closed{false};
 
 class FailureScope {
 public:
@@ -406,7 +409,7 @@ public:
 
     void log(const spdlog::details::log_msg& message) override
     {
-        if (t_writing)
+        if (t_writing || g_closed.load())
             return;
         t_writing = true;
         {
@@ -495,6 +498,12 @@ Setup& setup(const Options& options)
 
 void routeQtMessage(QtMsgType type, const QMessageLogContext&, const QString& text)
 {
+    // A message raised while the process ends (a worker thread's last
+    // warning) may come after the logger below has been destroyed.
+    if (g_closed.load()) {
+        std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+        return;
+    }
     static const Logger qtLogger = logger(qtLoggerName);
     spdlog::level::level_enum level = spdlog::level::debug;
     switch (type) {
@@ -647,6 +656,18 @@ void shutdown()
         sink->stop();
     if (shared.root)
         shared.root->flush();
+}
+
+void close()
+{
+    shutdown();
+    g_closed.store(true);
+    qInstallMessageHandler(nullptr);
+}
+
+bool closed()
+{
+    return g_closed.load();
 }
 
 spdlog::sink_ptr createRollingFileSink(const QString& fileName, qint64 maximumFileSize)

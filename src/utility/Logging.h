@@ -83,6 +83,14 @@ void flush();
 // Stops the added sinks (a crash report in flight is abandoned) and
 // flushes. Also run when the application object is destroyed.
 void shutdown();
+// The end of the logging, for the end of the process: shutdown(), then
+// Qt's own messages go back to Qt's default handler (the console) and every
+// later event of any logger reaches no sink, so that a thread or a static
+// object that ends after this call never writes into a sink that the end of
+// the process is destroying. Nothing reopens it.
+void close();
+// Whether close() has run.
+bool closed();
 
 // One frame of the call stack where an error was logged.
 struct StackFrame {

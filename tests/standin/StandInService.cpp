@@ -642,7 +642,15 @@ StandInAnswer StandInService::removePreset(Payload& payload, const Caller&) cons
 {
     if (!payload.preset || !payload.preset->presetId)
         return StandInAnswer::refusal(ErrorCode::ERROR);
-    DataAccessObject::instanceOf<PresetDAO>(m_container)->remove(*payload.preset);
+    try {
+        DataAccessObject::instanceOf<PresetDAO>(m_container)->remove(*payload.preset);
+    } catch (const DatabaseException& failure) {
+        // A preset that records still name is the request's fault: the main
+        // computer refuses it with its general code, as no code names it.
+        if (!failure.isStillReferredTo())
+            throw;
+        return StandInAnswer::refusal(ErrorCode::ERROR);
+    }
     return StandInAnswer::nothing();
 }
 

@@ -110,10 +110,21 @@ void PresetDAO::remove(const RecordList& presets)
 void PresetDAO::remove(Preset& preset)
 {
     DatabaseTransaction transaction(connection());
-    if (preset.presetId && isReferredTo(*preset.presetId))
+    if (!preset.presetId || !isStored(*preset.presetId)) {
+        transaction.commit();
+        return;
+    }
+    if (isReferredTo(*preset.presetId))
         throw DatabaseException(QStringLiteral("The preset is still referred to"), SQLITE_CONSTRAINT_FOREIGNKEY);
     AbstractDAO::remove(preset);
     transaction.commit();
+}
+
+bool PresetDAO::isStored(qint64 presetId)
+{
+    DatabaseStatement statement(connection(), QStringLiteral("SELECT 1 FROM preset WHERE preset_id = ? LIMIT 1"));
+    statement.bindInt64(1, presetId);
+    return statement.step();
 }
 
 bool PresetDAO::isReferredTo(qint64 presetId)
@@ -133,8 +144,12 @@ bool PresetDAO::isReferredTo(qint64 presetId)
         DatabaseStatement statement(connection(), QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1")
                                                       .arg(QLatin1String(table), QLatin1String(column)));
         statement.bindInt64(1, presetId);
-        if (statement.step())
+        if (statement.step()) {
+            // A finding is no failure: a scope left without commit would
+            // roll back the caller's transaction.
+            transaction.commit();
             return true;
+        }
     }
     transaction.commit();
     return false;

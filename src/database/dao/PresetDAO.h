@@ -40,10 +40,13 @@ public:
     // refusal, a DatabaseException with SQLITE_CONSTRAINT_FOREIGNKEY, and
     // nothing is deleted. The schema keeps no foreign keys on these columns,
     // so the check is made here; without it a removal would leave records
-    // pointing at nothing.
+    // pointing at nothing. A key that no preset has (or none) deletes
+    // nothing and raises nothing, whatever other rows hold that key.
     void remove(Preset& preset) override;
     // Whether a record refers to the preset's key.
     bool isReferredTo(qint64 presetId);
+    // Whether a preset has the key.
+    bool isStored(qint64 presetId);
 
     // In this order, the first failure ends it:
     //  1. blank texts become none (in the caller's record);

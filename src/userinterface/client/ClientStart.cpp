@@ -7,7 +7,6 @@
 #include "operation/LanguageSwitch.h"
 #include "userinterface/client/LoginDialog.h"
 #include "userinterface/mainwindow/ProgramStart.h"
-#include "webservice/client/ApplicationUtilitiesDiscovery.h"
 #include "webservice/client/ClientPreferences.h"
 
 #include <QApplication>
@@ -69,7 +68,7 @@ int main(int argc, char* argv[])
     if (!start())
         return 1;
     const int status = QApplication::exec();
-    Discovery::endAll();
+    ApplicationUtilities::endBackgroundWork();
     return status;
 }
 

@@ -45,12 +45,13 @@ void ConnectionProblemDialog::okButtonClicked()
 void ConnectionProblemDialog::testAddress()
 {
     const QString address = mainComputerAddressLineEdit->text().remove(QStringLiteral("http://"));
-    std::shared_ptr<Settings> settings = ApplicationState::settings();
-    if (!settings) {
-        settings = std::make_shared<Settings>();
+    // A new record replaces the held one whole, and only once the address
+    // answers: discovery's listener may be copying the held one on a worker
+    // thread.
+    const std::shared_ptr<Settings> held = ApplicationState::settings();
+    auto settings = held ? std::make_shared<Settings>(*held) : std::make_shared<Settings>();
+    if (!held)
         settings->language = ClientPreferences::language();
-        ApplicationState::settings(settings);
-    }
     settings->mainComputerAddress = address;
     settings->validate();
 
@@ -62,6 +63,7 @@ void ConnectionProblemDialog::testAddress()
 
     // A client keeps the address in its own preferences: it has no settings table.
     ClientPreferences::storeMainComputerAddress(address);
+    ApplicationState::settings(settings);
     const std::shared_ptr<WebServiceClient> client = ApplicationUtilities::reloadServiceClient();
     // Before a login the main computer tells its settings to nobody; the
     // login fetches them.

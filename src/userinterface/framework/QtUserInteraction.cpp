@@ -1,13 +1,13 @@
 #include "userinterface/framework/QtUserInteraction.h"
 
+#include "operation/ApplicationUtilitiesStartup.h"
+
 #include <QAbstractButton>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
-
-#include <spdlog/spdlog.h>
 
 #include <cstdlib>
 
@@ -104,8 +104,9 @@ bool QtUserInteraction::openUrl(const QUrl& url)
 
 void QtUserInteraction::exitProcess(int status)
 {
-    // std::exit skips the event loop's unwinding, so the log would lose
-    // what is still buffered.
-    spdlog::apply_all([](const std::shared_ptr<spdlog::logger>& logger) { logger->flush(); });
+    // std::exit destroys the static objects at once: the process's own
+    // threads end before it, and the log is written out and closed (the
+    // event loop's unwinding is skipped).
+    ApplicationUtilities::endBackgroundWork();
     std::exit(status);
 }

@@ -73,13 +73,12 @@ void LanguageSelectDialog::storeChoice()
         settings->language = value(*language);
         SettingsDAO::instance()->change(*settings);
     } else {
-        // A client has no settings of its own before its first login.
+        // A client has no settings of its own before its first login. The
+        // held record is replaced whole: other threads may be reading it.
         ClientPreferences::storeLanguage(value(*language));
-        if (!settings) {
-            settings = std::make_shared<Settings>();
-            ApplicationState::settings(settings);
-        }
-        settings->language = value(*language);
+        auto own = settings ? std::make_shared<Settings>(*settings) : std::make_shared<Settings>();
+        own->language = value(*language);
+        ApplicationState::settings(own);
     }
     ApplicationUtilities::switchLanguage();
 }

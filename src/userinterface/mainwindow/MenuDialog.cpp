@@ -55,7 +55,9 @@ QString withBackupExtension(const QString& path)
 
 // Nothing of the last user stays for the next one: every window he opened
 // is closed, the main window hidden (the next login replaces it), his
-// credentials and his own templates forgotten.
+// credentials and privileges and his own templates forgotten. His id and
+// full name stay until the next login replaces them: nothing reads them
+// without a user name.
 void forgetTheLastUser(QWidget* menu)
 {
     MainWindow* mainWindow = MainWindow::existingInstance();
@@ -74,8 +76,6 @@ void forgetTheLastUser(QWidget* menu)
     ApplicationState::username(std::nullopt);
     ApplicationState::password(std::nullopt);
     ApplicationState::privileges(std::nullopt);
-    ApplicationState::id(std::nullopt);
-    ApplicationState::name(std::nullopt);
     ApplicationState::patientVisitTemplates(std::make_shared<TemplateList>());
     ApplicationState::treatmentTemplates(std::make_shared<TemplateList>());
     ApplicationState::prescriptionInstructionTemplates(std::make_shared<TemplateList>());

@@ -210,6 +210,7 @@ int main(int argc, char* argv[])
     delete currentMainWindow().data();
     ApplicationUtilities::stopScheduledTasks();
     ApplicationUtilities::shutdownDatabase();
+    ApplicationUtilities::endBackgroundWork();
     return status;
 }
 

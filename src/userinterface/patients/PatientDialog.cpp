@@ -1,6 +1,7 @@
 #include "userinterface/patients/PatientDialog.h"
 
 #include "bean/ApplicationState.h"
+#include "bean/PickListCaches.h"
 #include "bean/Text.h"
 #include "enumeration/Gender.h"
 #include "enumeration/Icon.h"
@@ -63,7 +64,8 @@ void PatientDialog::initialize()
 
 void PatientDialog::populateCities()
 {
-    ApplicationUtilities::poplulateComboBoxWithPresets(cityComboBox, *ApplicationState::cities(), PresetType::CITY);
+    ApplicationUtilities::poplulateComboBoxWithPresets(cityComboBox, *PickListCaches::presets(PresetType::CITY),
+                                                       PresetType::CITY);
 }
 
 std::shared_ptr<Patient> PatientDialog::createPatient()

@@ -1,8 +1,10 @@
 #include "userinterface/patients/ViewPatientsDialog.h"
 
 #include "bean/ApplicationState.h"
+#include "bean/PickListCaches.h"
 #include "bean/Text.h"
 #include "enumeration/Icon.h"
+#include "enumeration/PresetType.h"
 #include "report/PatientsReport.h"
 #include "webservice/client/WebServiceClient.h"
 
@@ -24,10 +26,10 @@ void ViewPatientsDialog::initialize()
 {
     saveButton->hide();
     printButton->hide();
-    populateComboBox(cityComboBox, *ApplicationState::cities(), true);
+    populateComboBox(cityComboBox, *PickListCaches::presets(PresetType::CITY), true);
     connect(cityComboBox, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &ViewPatientsDialog::cityComboBoxCurrentIndexChanged);
-    populateComboBox(medicalProblemComboBox, *ApplicationState::medicalProblems(), true);
+    populateComboBox(medicalProblemComboBox, *PickListCaches::presets(PresetType::MEDICAL_PROBLEM), true);
     connect(medicalProblemComboBox, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &ViewPatientsDialog::medicalProblemComboBoxCurrentIndexChanged);
     connect(printButton, &QPushButton::clicked, this, &ViewPatientsDialog::printButtonClicked);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "bean/ApplicationState.h"
+#include "bean/PickListCaches.h"
 #include "database/model/Allergy.h"
 #include "database/model/MedicalProblem.h"
 #include "database/model/Medication.h"
@@ -23,7 +24,7 @@ struct MedicalProblemKind {
     static constexpr TextKey addTitle = TextKey::addMedicalProblem;
     static constexpr TextKey editTitle = TextKey::editMedicalProblem;
     static constexpr bool editablePresets = false;
-    static std::shared_ptr<PresetList> presets() { return ApplicationState::medicalProblems(); }
+    static std::shared_ptr<PresetList> presets() { return PickListCaches::presets(presetType); }
     static QLabel* presetLabel(Form& form) { return form.medicalProblemLabel; }
     static QComboBox* presetComboBox(const Form& form) { return form.medicalProblemComboBox; }
     static std::optional<qint64>& key(Record& record) { return record.medicalProblemId; }
@@ -39,7 +40,7 @@ struct MedicationKind {
     static constexpr TextKey editTitle = TextKey::editMedication;
     // The user may type a medicine's name to find it in the long list.
     static constexpr bool editablePresets = true;
-    static std::shared_ptr<PresetList> presets() { return ApplicationState::medicines(); }
+    static std::shared_ptr<PresetList> presets() { return PickListCaches::presets(presetType); }
     static QLabel* presetLabel(Form& form) { return form.medicationLabel; }
     static QComboBox* presetComboBox(const Form& form) { return form.medicationComboBox; }
     static std::optional<qint64>& key(Record& record) { return record.medicationId; }
@@ -54,7 +55,7 @@ struct AllergyKind {
     static constexpr TextKey addTitle = TextKey::addAllergy;
     static constexpr TextKey editTitle = TextKey::editAllergy;
     static constexpr bool editablePresets = false;
-    static std::shared_ptr<PresetList> presets() { return ApplicationState::allergies(); }
+    static std::shared_ptr<PresetList> presets() { return PickListCaches::presets(presetType); }
     static QLabel* presetLabel(Form& form) { return form.allergyLabel; }
     static QComboBox* presetComboBox(const Form& form) { return form.allergyComboBox; }
     static std::optional<qint64>& key(Record& record) { return record.allergyId; }

@@ -20,6 +20,7 @@
 #include "userinterface/picklists/AddPresetDialog.h"
 #include "userinterface/picklists/TemplateDialog.h"
 #include "userinterface/picklists/UtilitiesTemplateList.h"
+#include "utility/Logging.h"
 #include "utility/UtilitiesGeneral.h"
 #include "webservice/client/ApplicationUtilitiesWebService.h"
 #include "webservice/client/ClientPreferences.h"
@@ -35,6 +36,12 @@
 #include <stdexcept>
 
 namespace {
+
+const Logging::Logger& logger()
+{
+    static const Logging::Logger log = Logging::logger("SettingsDialog");
+    return log;
+}
 
 const QString& text(const std::optional<QString>& value)
 {
@@ -180,7 +187,7 @@ void SettingsDialog::initialize()
 {
     editButton->setDefault(true);
     setWindowIcon(value(Icon::SETTINGS));
-    editsDiscarded = false;
+    nothingToSave = false;
     // A removal that was never saved is dropped with the rest of the edits;
     // the reloaded lists show that template again.
     templatesToDeleteSet.clear();
@@ -189,6 +196,8 @@ void SettingsDialog::initialize()
     connectOnce();
     // Empty lists first, so that a failed read leaves a page that works.
     for (const PresetKind& kind : presetKinds()) {
+        kind.addButton->setIcon(value(Icon::ADD));
+        kind.removeButton->setIcon(value(Icon::REMOVE));
         auto* model = new MyQListModel<Preset>(PresetList(), this);
         Utilities::replaceModel(kind.view, model);
         delete std::exchange(*kind.model, model);
@@ -200,13 +209,22 @@ void SettingsDialog::initialize()
         auto* model = new MyQListModel<Template>(TemplateList(), this);
         Utilities::replaceModel(kind.view, model);
         delete std::exchange(*kind.model, model);
+        Utilities::prepareTemplateList(kind.view);
+        kind.view->setWordWrap(true);
+        kind.addButton->setIcon(value(Icon::ADD));
+        kind.editButton->setIcon(value(Icon::EDIT));
+        kind.removeButton->setIcon(value(Icon::REMOVE));
     }
     // Outside the page's user actions: the failure of a read is shown and
     // never reaches whoever builds or refreshes the page.
     operation([this] {
+        // Before a login the main computer tells a client nothing: the page
+        // then holds only this computer's own address and language.
+        if (!standaloneMode() && !ApplicationState::username())
+            return;
         fillGeneralTab();
         initializePresetsTab();
-        initializeTemplatesTab();
+        initializeTemplatesTab(*webServiceClient);
     });
     if (standaloneMode()) {
         mainComputerAddressLabel->hide();
@@ -337,10 +355,6 @@ void SettingsDialog::backLocationChooseButtonClicked()
 void SettingsDialog::initializePresetsTab()
 {
     for (const PresetKind& kind : presetKinds()) {
-        kind.addButton->setIcon(value(Icon::ADD));
-        kind.removeButton->setIcon(value(Icon::REMOVE));
-    }
-    for (const PresetKind& kind : presetKinds()) {
         auto search = std::make_shared<PresetSearch>();
         search->presetType = value(kind.type);
         PresetList loaded;
@@ -355,11 +369,14 @@ void SettingsDialog::initializePresetsTab()
     }
 }
 
-void SettingsDialog::initializeTemplatesTab()
+void SettingsDialog::initializeTemplatesTab(WebServiceClient& client)
 {
     TemplateSearch search;
     if (standaloneMode())
         search.systemUserId = ApplicationState::id();
+    // Every list is read before any is replaced: a failed read leaves the
+    // lists as they were.
+    QList<TemplateList> lists;
     for (const TemplateKind& kind : templateKinds()) {
         search.templateType = value(kind.type);
         TemplateList loaded;
@@ -368,14 +385,15 @@ void SettingsDialog::initializeTemplatesTab()
         } else {
             Payload request = payload();
             request.templateSearch = std::make_shared<TemplateSearch>(search);
-            loaded = webServiceClient->userTemplates(request);
+            loaded = client.userTemplates(request);
         }
-        (*kind.model)->add(loaded);
-        Utilities::prepareTemplateList(kind.view);
-        kind.view->setWordWrap(true);
-        kind.addButton->setIcon(value(Icon::ADD));
-        kind.editButton->setIcon(value(Icon::EDIT));
-        kind.removeButton->setIcon(value(Icon::REMOVE));
+        ApplicationUtilities::sortTemplates(loaded);
+        lists.append(loaded);
+    }
+    const QList<TemplateKind> kinds = templateKinds();
+    for (qsizetype index = 0; index < kinds.size(); ++index) {
+        (*kinds.at(index).model)->clear();
+        (*kinds.at(index).model)->add(lists.at(index));
     }
 }
 
@@ -486,7 +504,7 @@ void SettingsDialog::editButtonClicked()
 
 void SettingsDialog::leavePage()
 {
-    if (!editsDiscarded)
+    if (!nothingToSave)
         editButtonClicked();
 }
 
@@ -498,34 +516,59 @@ void SettingsDialog::cancelButtonClicked()
     // A window of its own is gone once closed and is not filled again.
     if (!isWindow())
         initialize();
-    editsDiscarded = true;
+    nothingToSave = true;
     close();
 }
 
 void SettingsDialog::save()
 {
-    if (!settings)
-        settings = storedSettings(*webServiceClient);
-    if (const Utilities::SelectedItem<Language> language = selectedItem<Language>(languageComboBox))
-        settings->language = value(*language);
-    settings->mainComputerAddress = mainComputerAddressLineEdit->text().remove(QStringLiteral("http://"));
-    settings->validate();
+    const std::optional<QString> language = [this]() -> std::optional<QString> {
+        if (const Utilities::SelectedItem<Language> selected = selectedItem<Language>(languageComboBox))
+            return value(*selected);
+        return std::nullopt;
+    }();
+    const QString address = mainComputerAddressLineEdit->text().remove(QStringLiteral("http://"));
+    // The page's record stays as it was read until a save has stored it: a
+    // refused save leaves nothing in it that the next save would read.
+    const auto edit = [&language, &address](const Settings& read) {
+        auto edited = std::make_shared<Settings>(read);
+        if (language)
+            edited->language = language;
+        edited->mainComputerAddress = address;
+        edited->validate();
+        return edited;
+    };
+    std::shared_ptr<Settings> edited;
+    if (settings || standaloneMode())
+        edited = edit(*(settings ? settings : storedSettings(*webServiceClient)));
 
     // On a client every call of the save goes to the address being saved,
     // and that address is kept only once the main computer answers there.
     std::shared_ptr<WebServiceClient> client = webServiceClient;
     if (!standaloneMode()) {
-        const QString address = text(settings->mainComputerAddress);
         client = Utilities::createWebServiceClient(serviceAddress()(address));
         if (!WebServiceClient::isServerRunningAnswer(client->check()))
             throw ValidationException(TextKey::invalidMainComputerResponse);
         ClientPreferences::storeMainComputerAddress(address);
-        ClientPreferences::storeLanguage(settings->language);
+        if (!ApplicationState::username()) {
+            saveOwnSettingsOnly(language, address);
+            return;
+        }
+        // The page could not read the record through the address it was
+        // opened with: the tested address gives it.
+        if (!edited)
+            edited = edit(*storedSettings(*client));
     }
-    saveApplicationSettings(client.get());
-    ApplicationState::settings(settings);
+    saveApplicationSettings(*edited, client.get());
+    if (!standaloneMode())
+        ClientPreferences::storeLanguage(edited->language);
+    settings = edited;
+    // Replaced whole, never changed in place: other threads read the held
+    // record, and the page edits copies of its own.
+    ApplicationState::settings(std::make_shared<Settings>(*edited));
     saveTemplates(client.get());
     skipSaveConfirmation = true;
+    nothingToSave = true;
     showSuccessMessage(TextKey::settingsSaved);
 
     ApplicationState::settings(storedSettings(*client));
@@ -533,7 +576,7 @@ void SettingsDialog::save()
     close();
     if (!standaloneMode()) {
         ApplicationUtilities::serviceClient(Utilities::createWebServiceClient(
-            serviceAddress()(text(settings->mainComputerAddress)), WebServiceTimeouts::cachedClientInMilliseconds));
+            serviceAddress()(address), WebServiceTimeouts::cachedClientInMilliseconds));
     }
     // Nobody logs in on the main computer: its caches are refreshed here too,
     // or other windows would go on offering what the page changed.
@@ -543,36 +586,54 @@ void SettingsDialog::save()
         MainWindow::reloadInstance()->show();
 }
 
-void SettingsDialog::saveApplicationSettings(WebServiceClient* client)
+void SettingsDialog::saveOwnSettingsOnly(const std::optional<QString>& language, const QString& address)
+{
+    ClientPreferences::storeLanguage(language);
+    const std::shared_ptr<Settings> held = ApplicationState::settings();
+    auto own = held ? std::make_shared<Settings>(*held) : std::make_shared<Settings>();
+    if (language)
+        own->language = language;
+    own->mainComputerAddress = address;
+    ApplicationState::settings(own);
+    skipSaveConfirmation = true;
+    nothingToSave = true;
+    showSuccessMessage(TextKey::settingsSaved);
+    ApplicationUtilities::switchLanguage();
+    close();
+    ApplicationUtilities::serviceClient(Utilities::createWebServiceClient(
+        serviceAddress()(address), WebServiceTimeouts::cachedClientInMilliseconds));
+}
+
+void SettingsDialog::saveApplicationSettings(Settings& edited, WebServiceClient* client)
 {
     if (!standaloneMode()) {
-        settings->validate();
+        edited.validate();
         Payload request = payload();
-        request.applicationSettings = settings;
+        request.applicationSettings = std::make_shared<Settings>(edited);
         client->editApplicationSettings(request);
         return;
     }
     const bool automaticBackup = automaticBackupCheckBox->isChecked();
     if (!automaticBackup) {
-        settings->durationBetweenBackupsInDays.reset();
-        settings->maximumNumberOfBackups.reset();
-        settings->backupLocation.reset();
+        edited.durationBetweenBackupsInDays.reset();
+        edited.maximumNumberOfBackups.reset();
+        edited.backupLocation.reset();
     } else {
-        settings->durationBetweenBackupsInDays = Utilities::toInteger(durationBetweenBackupsInDaysLineEdit->text());
-        settings->maximumNumberOfBackups = Utilities::toInteger(maximumNumberOfBackupsLineEdit->text());
+        edited.durationBetweenBackupsInDays = Utilities::toInteger(durationBetweenBackupsInDaysLineEdit->text());
+        edited.maximumNumberOfBackups = Utilities::toInteger(maximumNumberOfBackupsLineEdit->text());
         QString location = backupLocationLineEdit->text();
         const QString programLocation = ApplicationState::programLocation();
         if (!programLocation.isEmpty() && location.startsWith(programLocation))
             location.remove(programLocation);
-        settings->backupLocation = location;
+        edited.backupLocation = location;
         if (location.isEmpty())
             throw ValidationException(TextKey::backupLocationRequired);
         const QString folder = isAbsoluteLocation(location) ? location : programLocation + location;
         if (!QFileInfo(folder).isDir())
             throw ValidationException(TextKey::backupLocationDoesNotExist);
     }
-    settings->automaticBackup = automaticBackup;
-    settingsDAO->change(*settings);
+    edited.automaticBackup = automaticBackup;
+    settingsDAO->change(edited);
 }
 
 void SettingsDialog::saveTemplates(WebServiceClient* client)
@@ -602,6 +663,19 @@ void SettingsDialog::saveTemplates(WebServiceClient* client)
         client->editTemplates(request);
     }
     templatesToDeleteSet.clear();
+    // The main computer answers the store with nothing: the lists are read
+    // back so that the templates just stored hold their keys, and a later
+    // save changes them instead of storing them again. The store has
+    // succeeded either way; a page whose lists could not be read back has
+    // nothing to save until its next filling reads them.
+    if (!standaloneMode()) {
+        try {
+            initializeTemplatesTab(*client);
+        } catch (...) {
+            Logging::error(*logger(), QStringLiteral("The stored templates could not be read back"),
+                           std::current_exception());
+        }
+    }
 }
 
 void SettingsDialog::closeEvent(QCloseEvent* event)

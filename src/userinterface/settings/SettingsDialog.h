@@ -52,8 +52,8 @@ public slots:
     // The save action as a user action (Edit, the closing question).
     void editButtonClicked();
     // What the main window runs before it leaves this page for another one:
-    // the save action, unless Cancel has discarded the page's edits since
-    // the page was last filled.
+    // the save action, unless Cancel has discarded the page's edits or a save
+    // has stored them since the page was last filled.
     void leavePage();
 
 protected:
@@ -118,7 +118,9 @@ private:
     void connectOnce();
     void fillGeneralTab();
     void initializePresetsTab();
-    void initializeTemplatesTab();
+    // Reads the user's templates of the four lists (on a client through the
+    // given client) and puts them in place of what the lists hold.
+    void initializeTemplatesTab(WebServiceClient& client);
 
     void addPreset(PresetType type);
     void removePresets(PresetType type);
@@ -129,11 +131,15 @@ private:
     MyQListModel<Template>* templateModel(TemplateType type);
     QListView* templateView(TemplateType type);
 
-    // The save action; any failure ends it where it happens.
+    // The save action; any failure ends it where it happens, and the page's
+    // record stays as it was read until the practice's settings are stored.
     void save();
-    // Copies the General tab into settings and stores it through the client
+    // A client before a login: the main computer stores nothing for it, so
+    // the save keeps this computer's own language and address only.
+    void saveOwnSettingsOnly(const std::optional<QString>& language, const QString& address);
+    // Copies the General tab into edited and stores it through the client
     // (on a client computer the one built for the address being saved).
-    void saveApplicationSettings(WebServiceClient* client);
+    void saveApplicationSettings(Settings& edited, WebServiceClient* client);
     void saveTemplates(WebServiceClient* client);
     // The stored record: the first row on the main computer, the main
     // computer's answer on a client.
@@ -158,7 +164,8 @@ private:
     QHash<qint64, std::shared_ptr<Template>> templatesToDeleteSet;
     bool skipSaveConfirmation = false;
     bool dialogInitializedBefore = false;
-    // Cancel has discarded the edits since the page was last filled.
-    bool editsDiscarded = false;
+    // Nothing to save until the page is filled again: Cancel has discarded
+    // its edits, or a save has stored them.
+    bool nothingToSave = false;
     std::optional<QString> originalLanguage;
 };
