@@ -62,6 +62,8 @@ private Q_SLOTS:
         QTest::newRow("a backup") << QStringLiteral("backup %1/b1.cvbackup");
         QTest::newRow("the file chooser over the folder, cancelled") << QStringLiteral("dialog");
         QTest::newRow("a backup, then the file chooser") << QStringLiteral("backup %1/b2.cvbackup;dialog");
+        QTest::newRow("the backup's chooser, cancelled, then a backup")
+            << QStringLiteral("save-dialog;backup %1/b3.cvbackup");
     }
 
     void savesSurviveAKillAfterAnotherUserOfTheDatabaseEnded()

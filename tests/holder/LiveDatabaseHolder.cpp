@@ -6,6 +6,7 @@
 //   backup PATH  writes a backup of the database to PATH;
 //   dialog       shows the program's file chooser over the folder, lets it
 //                list the folder, then cancels it;
+//   save-dialog  the same with the chooser of a file to write (the backup's);
 //   names        prints the names of the stored patients, one a line, then "done".
 // With --open-and-close it is instead another user of the database that
 // opens it with the engine, reads a row and ends, as a second program that
@@ -20,6 +21,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QTimer>
 
 #include <cstdio>
@@ -34,15 +37,33 @@ void answer(const std::string& line)
     std::cout << "> " << line << std::endl;
 }
 
-// Cancels the file chooser once it has had the time to list the folder and
-// to look at every entry.
-void cancelTheDialogSoon()
+// Cancels the file chooser once it has listed the folder and everything
+// that it shows of every entry (name, size, type, date, icon) was asked for,
+// as when the user looks at the list; at the latest after ten seconds.
+void cancelTheDialogOnceListed(const QString& folder, int attempt = 0)
 {
-    QTimer::singleShot(2000, [] {
-        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
-            dialog->reject();
-        else
-            QTimer::singleShot(200, &cancelTheDialogSoon);
+    QTimer::singleShot(100, [folder, attempt] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* model = dialog != nullptr ? dialog->findChild<QFileSystemModel*>() : nullptr;
+        const QModelIndex listed = model != nullptr ? model->index(folder) : QModelIndex();
+        const bool complete = model != nullptr && model->rowCount(listed) > 0 && !model->canFetchMore(listed);
+        if (!complete && attempt < 100) {
+            cancelTheDialogOnceListed(folder, attempt + 1);
+            return;
+        }
+        if (model != nullptr) {
+            for (int row = 0; row < model->rowCount(listed); ++row) {
+                for (int column = 0; column < model->columnCount(listed); ++column) {
+                    model->data(model->index(row, column, listed), Qt::DisplayRole);
+                    model->data(model->index(row, column, listed), Qt::DecorationRole);
+                }
+            }
+        }
+        // What the view draws meanwhile gets its turn too.
+        QTimer::singleShot(1000, [] {
+            if (auto* open = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
+                open->reject();
+        });
     });
 }
 
@@ -56,12 +77,15 @@ void obey(const QString& folder, const std::string& line)
         PatientDAO::instance()->save(*patient);
     } else if (command.startsWith(QStringLiteral("backup "))) {
         DatabaseDAO::instance()->backup(command.mid(7));
-    } else if (command == QStringLiteral("dialog")) {
+    } else if (command == QStringLiteral("dialog") || command == QStringLiteral("save-dialog")) {
         FileDialogRequest request;
         request.title = QStringLiteral("Choose");
         request.directory = folder;
-        cancelTheDialogSoon();
-        UserInteraction::current().chooseFileToOpen(request);
+        cancelTheDialogOnceListed(QFileInfo(folder).absoluteFilePath());
+        if (command == QStringLiteral("dialog"))
+            UserInteraction::current().chooseFileToOpen(request);
+        else
+            UserInteraction::current().chooseFileToSave(request);
     } else if (command == QStringLiteral("names")) {
         for (const std::shared_ptr<Patient>& patient : PatientDAO::instance()->find(nullptr))
             answer(patient->name.value_or(QString()).toStdString());
