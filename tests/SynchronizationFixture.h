@@ -192,9 +192,10 @@ void store(SpringConfiguration& container, const QList<std::shared_ptr<R>>& reco
 
 // ---- snapshot ------------------------------------------------------------------------
 
-// The JSON form of every record of the fifteen tables, by table, in key
-// order. The synchronisation password never leaves the main computer, so
-// it is left out of the comparison.
+// The JSON form of every record of the synchronised tables, by table, in
+// key order. The synchronisation password never leaves the main computer, so
+// it is left out of the comparison, and so is the application information:
+// its version row belongs to each database file and is never copied.
 using Snapshot = QMap<QString, QList<QByteArray>>;
 
 template <class Dao>
@@ -214,7 +215,6 @@ void addTable(Snapshot& snapshot, SpringConfiguration& container, const QString&
 inline Snapshot snapshot(SpringConfiguration& container)
 {
     Snapshot taken;
-    addTable<ApplicationInformationDAO>(taken, container, QStringLiteral("application_information"));
     addTable<SettingsDAO>(taken, container, QStringLiteral("settings"));
     addTable<TemplateDAO>(taken, container, QStringLiteral("template"));
     addTable<PatientDAO>(taken, container, QStringLiteral("patient"));

@@ -145,8 +145,10 @@ private Q_SLOTS:
     {
         ApplicationState::standaloneMode(false);
         const qint64 before = ApplicationUtilities::numberOfTimesProgramOpened();
-        ApplicationUtilities::initializeApplication();
-        ApplicationUtilities::initializeApplication();
+        ApplicationUtilities::StartupOptions options;
+        options.programFolder = m_folder.path() + QLatin1Char('/');
+        ApplicationUtilities::initializeApplication(options);
+        ApplicationUtilities::initializeApplication(options);
         ApplicationState::standaloneMode(true);
         QCOMPARE(ApplicationUtilities::numberOfTimesProgramOpened(), before + 2);
         QCOMPARE(Preferences::open()->value(TextConstant::NUMBER_OF_TIMES_PROGRAM_OPENED).toLongLong(), before + 2);

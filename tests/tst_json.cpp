@@ -1,4 +1,5 @@
 #include "database/model/ApplicationInformation.h"
+#include "database/model/Investigation.h"
 #include "database/model/PatientFile.h"
 #include "database/serialization/JsonCodec.h"
 #include "database/serialization/JsonReader.h"
@@ -35,6 +36,7 @@ private Q_SLOTS:
     void crashReportWithoutMessage();
     void nullAndMissingMembersReadAsNone();
     void unknownMembersAreIgnored();
+    void aReadRecordKnowsWhichMembersItsTextCarried();
     void patientFileAliases();
     void idsAreExact_data();
     void idsAreExact();
@@ -1002,6 +1004,20 @@ void TestJson::nullAndMissingMembersReadAsNone()
     const auto payload = JsonCodec::decode<Payload>(R"({"patient": null, "username": "sami"})");
     QVERIFY(!payload->patient);
     QCOMPARE(payload->username, std::optional<QString>(QStringLiteral("sami")));
+}
+
+// What a copy of the record may write: the members present, null ones
+// included; none for a type whose absent members say none.
+void TestJson::aReadRecordKnowsWhichMembersItsTextCarried()
+{
+    const auto settings = JsonCodec::decode<Settings>(
+        R"({"settingsId": 1, "language": "English", "backupLocation": null, "future": 1})");
+    QCOMPARE(settings->receivedFields(),
+             std::optional<QSet<QString>>({QStringLiteral("settingsId"), QStringLiteral("language"),
+                                          QStringLiteral("backupLocation")}));
+    const auto investigation = JsonCodec::decode<Investigation>(R"({"investigationId": 3})");
+    QCOMPARE(investigation->receivedFields(), std::nullopt);
+    QCOMPARE(Settings().receivedFields(), std::nullopt);
 }
 
 void TestJson::unknownMembersAreIgnored()

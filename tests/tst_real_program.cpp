@@ -184,12 +184,100 @@ private:
         return 0;
     }
 
+    // One connection for the whole test program: the X server of xvfb-run
+    // resets when its last client leaves, and a connection made during the
+    // reset fails.
+    static XDisplay& sharedDisplay()
+    {
+        static XDisplay display;
+        return display;
+    }
+
+    // A program folder with its own copy of the program and its
+    // configuration, and the environment of a user of its own.
+    static bool prepareFolder(const QTemporaryDir& folder, QString* program, QProcessEnvironment* environment)
+    {
+        const QString programFolder = folder.filePath(QStringLiteral("program"));
+        if (!QDir().mkpath(programFolder))
+            return false;
+        *program = programFolder + QStringLiteral("/cliniveron");
+        if (!QFile::copy(QStringLiteral(CLINIVERON_EXECUTABLE), *program))
+            return false;
+        // The feedback check on closing asks a closed loopback port, never the maker's site.
+        QFile configuration(programFolder + QStringLiteral("/configuration.ini"));
+        if (!configuration.open(QIODevice::WriteOnly))
+            return false;
+        configuration.write("[feedback]\nurl=https://127.0.0.1:9/feedback\n");
+        configuration.close();
+        *environment = QProcessEnvironment::systemEnvironment();
+        environment->insert(QStringLiteral("HOME"), folder.filePath(QStringLiteral("home")));
+        environment->insert(QStringLiteral("XDG_CONFIG_HOME"), folder.filePath(QStringLiteral("config")));
+        environment->insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        return true;
+    }
+
+    static void startProgram(QProcess& process, const QString& program, const QProcessEnvironment& environment,
+                             const QTemporaryDir& folder)
+    {
+        process.setProcessEnvironment(environment);
+        process.setWorkingDirectory(folder.path());
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(program, QStringList());
+    }
+
 private Q_SLOTS:
+    // A second copy on the folder of a running one says so and ends; once
+    // the first was killed (its lock left behind), the next copy starts.
+    void aSecondCopyIsRefusedWhileTheFirstRunsAndAcceptedAfterItWasKilled()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY"))
+            QSKIP("No X display: run under xvfb-run");
+        XDisplay& display = sharedDisplay();
+        QVERIFY(display.isOpen());
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QString program;
+        QProcessEnvironment environment;
+        QVERIFY(prepareFolder(folder, &program, &environment));
+
+        QProcess first;
+        startProgram(first, program, environment, folder);
+        QVERIFY(first.waitForStarted(10000));
+        QVERIFY2(waitForWindow(display, QStringLiteral("Language Select"), first) != 0,
+                 "the first copy did not come up");
+
+        QProcess second;
+        startProgram(second, program, environment, folder);
+        QVERIFY(second.waitForStarted(10000));
+        const xcb_window_t refusal = waitForWindow(display, QStringLiteral("Error"), second);
+        QVERIFY2(refusal != 0, "the second copy did not say that the program runs");
+        display.askToClose(refusal);
+        QVERIFY(second.waitForFinished(30000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 1);
+        QCOMPARE(first.state(), QProcess::Running);
+
+        first.kill();
+        QVERIFY(first.waitForFinished(10000));
+        QVERIFY(QFile::exists(folder.filePath(QStringLiteral("program/data.lock"))));
+
+        QProcess third;
+        startProgram(third, program, environment, folder);
+        QVERIFY(third.waitForStarted(10000));
+        const xcb_window_t mainWindow = waitForWindow(display, QStringLiteral("Cliniveron"), third);
+        QVERIFY2(mainWindow != 0, "the copy after the killed one did not start");
+        display.askToClose(mainWindow);
+        QVERIFY(third.waitForFinished(30000));
+        QCOMPARE(third.exitCode(), 0);
+        // A copy that ended normally leaves no lock behind.
+        QVERIFY(!QFile::exists(folder.filePath(QStringLiteral("program/data.lock"))));
+    }
+
     void aFreshStartShowsTheLanguageChoiceThenTheMainWindowAndEndsWithZero()
     {
         if (qEnvironmentVariableIsEmpty("DISPLAY"))
             QSKIP("No X display: run under xvfb-run");
-        XDisplay display;
+        XDisplay& display = sharedDisplay();
         QVERIFY(display.isOpen());
 
         QTemporaryDir folder;

@@ -7,6 +7,11 @@
 #include "operation/SynchronizationException.h"
 #include "utility/Logging.h"
 
+#include "database/DatabaseStatement.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 #include <spdlog/sinks/ringbuffer_sink.h>
@@ -68,6 +73,8 @@ private slots:
     void cleanup();
 
     void bringsTheLocalDatabaseToAnExactCopyAndKeepsItSo();
+    void theLocalVersionRowIsNeverReplacedOrRemoved();
+    void aMemberTheAnswerLeavesOutKeepsTheStoredValue();
     void paging_data();
     void paging();
     void keysRoundTripExactly_data();
@@ -184,6 +191,103 @@ void DatabaseSynchronizationTest::bringsTheLocalDatabaseToAnExactCopyAndKeepsItS
     DatabaseSynchronization::synchronizeDatabase();
     QCOMPARE(snapshot(local()), copied);
     QCOMPARE(DatabaseSynchronization::numberOfFailedAttempts(), 0);
+}
+
+void DatabaseSynchronizationTest::theLocalVersionRowIsNeverReplacedOrRemoved()
+{
+    // The main computer's version row under another key and with another
+    // version: downloading it would add a second row, and the removal pass
+    // would then delete the local one, which the main computer lacks.
+    DatabaseConnection& mainDatabase = main().connection();
+    DatabaseStatement(mainDatabase, QStringLiteral("UPDATE application_information SET application_information_id = 7, "
+                                                   "version_code = 99, version_name = '9.9'"))
+        .execute();
+    const ApplicationInformationDAO::RecordList before =
+        DataAccessObject::instanceOf<ApplicationInformationDAO>(local())->find(nullptr);
+    QCOMPARE(before.size(), 1);
+    const std::shared_ptr<RecordingClient> client = useRecordingClient();
+
+    DatabaseSynchronization::synchronizeDatabase();
+    DatabaseSynchronization::synchronizeDatabase();
+
+    const ApplicationInformationDAO::RecordList after =
+        DataAccessObject::instanceOf<ApplicationInformationDAO>(local())->find(nullptr);
+    QCOMPARE(after.size(), 1);
+    QCOMPARE(JsonCodec::encode(*after.first()), JsonCodec::encode(*before.first()));
+    // The service is asked as before; the rest of the run is done.
+    QCOMPARE(client->requestsTo(QStringLiteral("application_information")).size(), 2);
+    QCOMPARE(client->requestsTo(QStringLiteral("application_information_ids")).size(), 2);
+    QCOMPARE(snapshot(local()), snapshot(main()));
+    DatabaseStatement restored(mainDatabase, QStringLiteral("UPDATE application_information SET "
+                                                            "application_information_id = 1, version_code = ?, "
+                                                            "version_name = ?"));
+    restored.bindInt64(1, before.first()->versionCode.value_or(0));
+    restored.bindText(2, before.first()->versionName.value_or(QString()));
+    restored.execute();
+}
+
+namespace {
+
+// A main computer that does not send one member of the patients it answers
+// (an older or newer version of its service).
+class ClientWithoutMember final : public SynchronizationWebServiceClient {
+public:
+    ClientWithoutMember(const QString& baseAddress, QString member)
+        : SynchronizationWebServiceClient(std::make_shared<const RestClient>(baseAddress, 10000))
+        , m_member(std::move(member))
+    {
+    }
+
+protected:
+    HttpAnswer send(const QByteArray& verb, const QString& path, const Payload& payload) override
+    {
+        HttpAnswer answer = SynchronizationWebServiceClient::send(verb, path, payload);
+        if (path != QStringLiteral("patients"))
+            return answer;
+        QJsonArray records = QJsonDocument::fromJson(answer.body).array();
+        for (QJsonValueRef record : records) {
+            QJsonObject object = record.toObject();
+            object.remove(m_member);
+            record = object;
+        }
+        answer.body = QJsonDocument(records).toJson(QJsonDocument::Compact);
+        return answer;
+    }
+
+private:
+    QString m_member;
+};
+
+} // namespace
+
+void DatabaseSynchronizationTest::aMemberTheAnswerLeavesOutKeepsTheStoredValue()
+{
+    std::shared_ptr<Patient> amal = patientRecord(1000, QStringLiteral("Amal"));
+    amal->notes = QStringLiteral("allergic to penicillin");
+    store(main(), QList<std::shared_ptr<Patient>>{amal});
+    useRecordingClient();
+    DatabaseSynchronization::synchronizeDatabase();
+
+    // Renamed on the main computer, whose answer now leaves the notes out.
+    amal->name = QStringLiteral("Amal Haddad");
+    amal->notes = QStringLiteral("changed on the main computer");
+    store(main(), QList<std::shared_ptr<Patient>>{amal});
+    DatabaseSynchronization::synchronizationWebServiceClient(
+        std::make_shared<ClientWithoutMember>(m_standIn->baseAddress(), QStringLiteral("notes")));
+    DatabaseSynchronization::synchronizeDatabase();
+
+    const PatientDAO::RecordList copied = DataAccessObject::instanceOf<PatientDAO>(local())->find(nullptr);
+    QCOMPARE(copied.size(), 1);
+    QCOMPARE(copied.first()->name, std::optional<QString>(QStringLiteral("Amal Haddad")));
+    QCOMPARE(copied.first()->notes, std::optional<QString>(QStringLiteral("allergic to penicillin")));
+    QCOMPARE(copied.first()->gender, amal->gender);
+
+    // A member that is sent as null still clears the stored value.
+    amal->notes.reset();
+    store(main(), QList<std::shared_ptr<Patient>>{amal});
+    useRecordingClient();
+    DatabaseSynchronization::synchronizeDatabase();
+    QCOMPARE(DataAccessObject::instanceOf<PatientDAO>(local())->find(nullptr).first()->notes, std::optional<QString>());
 }
 
 void DatabaseSynchronizationTest::paging_data()

@@ -9,6 +9,8 @@
 #include "webservice/client/ClientPreferences.h"
 
 #include <QApplication>
+#include <QLockFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TestClientEntry : public QObject {
@@ -17,6 +19,15 @@ class TestClientEntry : public QObject {
 private:
     UiFixture m_fixture;
     QStringList m_steps;
+
+    // The client's database lock goes into the test's own folder, never into
+    // the test program's folder that other tests share.
+    ApplicationUtilities::StartupOptions ownFolder() const
+    {
+        ApplicationUtilities::StartupOptions options;
+        options.programFolder = m_fixture.folder();
+        return options;
+    }
 
     static void setStartCount(int count)
     {
@@ -66,7 +77,7 @@ private Q_SLOTS:
         ClientPreferences::storeMainComputerAddress(QStringLiteral("192.0.2.7"));
         setStartCount(startsBefore);
 
-        QVERIFY(Client::start());
+        QVERIFY(Client::start(ownFolder()));
 
         QVERIFY(!ApplicationState::standaloneMode());
         QCOMPARE(m_steps, steps);
@@ -80,6 +91,31 @@ private Q_SLOTS:
         QCOMPARE(ApplicationState::settings()->language, std::optional<QString>(arabic ? language : QStringLiteral("English")));
         QCOMPARE(ApplicationUtilities::assembleWebServiceURL(), QStringLiteral("http://192.0.2.7:10456/"));
         QVERIFY(m_fixture.user().exitStatuses.isEmpty());
+    }
+
+    // Another client copy holds this computer's database: the refusal comes
+    // in the language the preferences keep, and the copy ends with nothing
+    // started.
+    void aSecondCopyOnTheSameDatabaseIsRefusedInItsOwnLanguage()
+    {
+        ClientPreferences::storeLanguage(QStringLiteral("Arabic"));
+        setStartCount(4);
+        // A folder of its own: this test program holds the lock of the
+        // fixture's folder since its first client start.
+        QTemporaryDir programFolder;
+        QVERIFY(programFolder.isValid());
+        QLockFile otherCopy(programFolder.filePath(QStringLiteral("client-data.lock")));
+        QVERIFY(otherCopy.tryLock(0));
+        ApplicationUtilities::StartupOptions options;
+        options.programFolder = programFolder.path() + QLatin1Char('/');
+
+        QVERIFY(!Client::start(options));
+
+        QCOMPARE(m_fixture.user().messages.size(), 1);
+        QCOMPARE(m_fixture.user().messages.first().text,
+                 QStringLiteral("البرنامج يعمل بالفعل على قاعدة البيانات هذه. ستُغلق هذه النسخة الآن."));
+        QCOMPARE(m_fixture.user().exitStatuses, QList<int>{1});
+        QVERIFY(m_steps.isEmpty());
     }
 };
 

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -269,6 +270,35 @@ private Q_SLOTS:
         changeDatabase(folder, QStringLiteral("UPDATE settings SET language = 'English'"));
         QVERIFY(Main::start(optionsFor(folder)));
         QCOMPARE(QApplication::layoutDirection(), Qt::LeftToRight);
+    }
+
+    // Another process holds the folder's database: this copy says so and
+    // ends before it reads anything, the start counter included.
+    void aSecondCopyOnTheSameDatabaseIsRefused()
+    {
+        setStartCounter(5);
+        const QString folder = newProgramFolder();
+        QLockFile otherCopy(folder + QStringLiteral("data.lock"));
+        QVERIFY(otherCopy.tryLock(0));
+
+        QVERIFY(!Main::start(optionsFor(folder)));
+
+        QCOMPARE(m_user->messages.size(), 1);
+        const MessageBoxRequest& box = m_user->messages.first();
+        QCOMPARE(box.title, QStringLiteral("Error"));
+        QCOMPARE(box.text,
+                 QStringLiteral("The program is already running on this database. This copy will now close."));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(box.buttons.size(), 1);
+        QCOMPARE(m_user->exitStatuses, QList<int>{1});
+        QVERIFY(Main::mainWindow() == nullptr);
+        QVERIFY(!QFile::exists(folder + QStringLiteral("data")));
+        QCOMPARE(ApplicationUtilities::numberOfTimesProgramOpened(), 5);
+
+        // Once the other copy has ended, this one starts.
+        otherCopy.unlock();
+        QVERIFY(Main::start(optionsFor(folder)));
+        QVERIFY(Main::mainWindow() != nullptr);
     }
 
     // A file that exists but does not open with the key is never replaced.

@@ -733,4 +733,5 @@
     X(barbados, "barbados") \
     X(user, "user") \
     X(eastTimor, "eastTimor") \
+    X(programAlreadyRunning, "programAlreadyRunning") \
 

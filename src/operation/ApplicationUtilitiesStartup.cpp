@@ -13,6 +13,7 @@
 #include "operation/AutomaticBackup.h"
 #include "operation/LanguageSwitch.h"
 #include "operation/SendingToServerAppender.h"
+#include "operation/SingleInstanceLock.h"
 #include "operation/UtilitiesDesktop.h"
 #include "utility/Logging.h"
 #include "utility/Preferences.h"
@@ -168,12 +169,15 @@ void initializeApplication(const StartupOptions& options)
 {
     Logging::initialize();
     Logging::sendingToServerAppender();
+    const QString programFolder =
+        options.programFolder.isEmpty() ? ApplicationState::programLocation() : options.programFolder;
+    // Before anything of the database is read: a copy that is refused here
+    // has touched nothing, not even the start counter.
+    SingleInstanceLock::acquire(SpringConfiguration::databasePath(programFolder, ApplicationState::standaloneMode()));
     countThisStart();
     if (!ApplicationState::standaloneMode())
         return;
 
-    const QString programFolder =
-        options.programFolder.isEmpty() ? ApplicationState::programLocation() : options.programFolder;
     const std::shared_ptr<SpringConfiguration> container = startDataAccessContainer(programFolder);
     loadPresets();
     loadTemplates();

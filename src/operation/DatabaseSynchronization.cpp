@@ -29,6 +29,7 @@
 #include <atomic>
 #include <limits>
 #include <mutex>
+#include <type_traits>
 
 namespace {
 
@@ -138,7 +139,14 @@ Table table(int limit, std::shared_ptr<Search> Payload::*slot,
     };
     made.removeNonExisting = [ids](const ClientPointer& client) {
         IdsCall call(client, ids);
-        DatabaseSynchronization::removeNonExistingRecords(call, *Dao::instance());
+        if constexpr (std::is_same_v<Record, ApplicationInformation>) {
+            // The service is asked as for every table, but the local version
+            // row is never removed: it is this database's own (see below).
+            DatabaseSynchronization::removeNonExistingRecords(
+                call, [] { return QList<qint64>(); }, [](const QList<qint64>&) {});
+        } else {
+            DatabaseSynchronization::removeNonExistingRecords(call, *Dao::instance());
+        }
     };
     return made;
 }
@@ -172,6 +180,23 @@ const QList<Table>& tables()
         table<PatientFileDAO>(files, &Payload::patientFileSearch, &Client::patientFiles, &Client::patientFileIds),
     };
     return list;
+}
+
+// The records of a page that are written locally: all but the version rows.
+// The application-information row says which schema this database file
+// holds and which upgrade scripts it has had; the main computer's row says
+// the same of its own file. Copied here it would make the next start refuse
+// the file (a newer version) or run upgrade scripts again over the current
+// schema.
+ModelList storedPart(const ModelList& page)
+{
+    ModelList stored;
+    stored.reserve(page.size());
+    for (const std::shared_ptr<AbstractModel>& record : page) {
+        if (!std::dynamic_pointer_cast<ApplicationInformation>(record))
+            stored.append(record);
+    }
+    return stored;
 }
 
 // The largest key of the page, compared as signed 64-bit numbers.
@@ -288,7 +313,7 @@ void DatabaseSynchronization::synchronizeTable(AbstractSearch& search, ServiceCa
         qint64 highest = 0;
         attempt([&] {
             page = serviceCall.start(search);
-            database->copy(page);
+            database->copy(storedPart(page));
             if (!page.isEmpty())
                 highest = highestId(page);
         });

@@ -25,12 +25,16 @@
 //     90 records a page (investigation files and patient files one at a
 //     time, their bytes being part of the record), written under their own
 //     keys by DatabaseDAO::copy (inserted, or updated where the key is
-//     stored), each page in one transaction;
+//     stored, in the columns of the members the answer carried: a member
+//     left out keeps the stored value), each page in one transaction;
 //  2. removal, in the reverse order (children before their owners): the
 //     local records of each table whose keys the main computer no longer
 //     holds are deleted, one transaction a table. An empty list of keys from
 //     the main computer removes every local record of the table: the local
 //     database is a copy, and the next run downloads it again.
+// The application information is asked for in both passes like every
+// table, but never written or removed here: its row is the version of this
+// database file's own schema, which the start-up's upgrade keeps.
 //
 // Failures: one counter of consecutive failed attempts serves every page
 // and every removal step of both passes. A failed attempt is logged ("Error

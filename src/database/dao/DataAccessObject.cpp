@@ -213,7 +213,7 @@ void DataAccessObject::insertRecord(AbstractModel& model, bool keyWasDrawn)
     }
 }
 
-void DataAccessObject::updateRecord(const AbstractModel& model)
+void DataAccessObject::updateRecord(const AbstractModel& model, const QSet<QString>* onlyFields)
 {
     const RecordDescriptor& descriptor = storedDescriptor(model.descriptor());
     const FieldDescriptor& key = *descriptor.keyField();
@@ -221,6 +221,8 @@ void DataAccessObject::updateRecord(const AbstractModel& model)
     QVariantList values;
     for (const FieldDescriptor& field : descriptor.fields) {
         if (!hasColumnValue(field) || &field == &key)
+            continue;
+        if (onlyFields != nullptr && !onlyFields->contains(field.name))
             continue;
         assignments.append(field.column + QStringLiteral(" = ?"));
         values.append(Query::columnValue(field.kind, field.get(model)));

@@ -116,9 +116,10 @@ protected:
     // (newId(), set in the record) and the insert repeated, a few times at
     // most; a key the caller gave is never replaced, its clash fails.
     void insertRecord(AbstractModel& model, bool keyWasDrawn);
-    // UPDATE of every column but the key by the record's key (none as NULL).
+    // UPDATE of every column but the key by the record's key (none as NULL),
+    // or only of the columns of the fields named in onlyFields when given.
     // A key that no row has updates nothing.
-    void updateRecord(const AbstractModel& model);
+    void updateRecord(const AbstractModel& model, const QSet<QString>* onlyFields = nullptr);
     // DELETE by the record's key; a key that no row has deletes nothing.
     void deleteRecord(const AbstractModel& model);
     // DELETE of every row whose key is in ids, in statements of at most the

@@ -683,7 +683,11 @@ void DatabaseDAO::copy(const QList<std::shared_ptr<AbstractModel>>& records)
     for (const std::shared_ptr<AbstractModel>& record : records) {
         if (!record)
             throw std::invalid_argument("A record to copy is missing");
-        AbstractDAO::copy(*record);
+        // A stored row keeps what the sender left out of its record.
+        if (const std::optional<QSet<QString>>& received = record->receivedFields(); received && recordExists(*record))
+            updateRecord(*record, &*received);
+        else
+            AbstractDAO::copy(*record);
     }
     transaction.commit();
 }

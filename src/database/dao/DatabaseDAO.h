@@ -123,7 +123,9 @@ public:
     virtual void backupCopy(const QString& path);
 
     // Each record in turn, in one transaction: updated when a row of its
-    // type has its key, else inserted with its own key and last-update time.
+    // type has its key (a record read from JSON only in the columns of the
+    // fields its text carried, AbstractModel::receivedFields), else inserted
+    // with its own key and last-update time.
     // No record is checked (validate() accepts all). std::invalid_argument
     // for a null entry or a record without a key.
     using AbstractDAO::copy;

@@ -3,9 +3,11 @@
 #include "database/model/RecordDescriptor.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 // The base of every persistent record. Records are plain structs with public
 // fields; each declares its own id and lastUpdateDate members and describes
@@ -35,6 +37,19 @@ public:
     // is empty or holds only characters at or below U+0020. Nothing is trimmed.
     static void nullEmptyStrings(Reflectable& object);
     static bool isBlank(const QString& text);
+
+    // The fields (by name) whose members the JSON text that this record was
+    // read from carried. None when the record was not read from JSON, or
+    // when its type leaves out its members that are none (an absent member
+    // then says none, so every field was carried). The copy of a record
+    // received from another computer (DatabaseDAO::copy) changes only these
+    // columns of a stored row: what the sender left out is not known to be
+    // empty.
+    const std::optional<QSet<QString>>& receivedFields() const { return m_receivedFields; }
+    void receivedFields(std::optional<QSet<QString>> fields) { m_receivedFields = std::move(fields); }
+
+private:
+    std::optional<QSet<QString>> m_receivedFields;
 };
 
 // Equality and hashing for containers of records (QSet, QHash, std::unordered_set).

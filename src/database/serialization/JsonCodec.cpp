@@ -1,5 +1,6 @@
 #include "database/serialization/JsonCodec.h"
 
+#include "database/model/AbstractModel.h"
 #include "database/serialization/JsonReader.h"
 #include "database/serialization/UtilitiesProperty.h"
 #include "utility/Utilities.h"
@@ -453,6 +454,16 @@ std::shared_ptr<Reflectable> readObject(JsonReader& reader, const RecordDescript
     for (qsizetype index = 0; index < fields.size(); ++index) {
         if (present.at(index))
             fields.at(index).set(*object, values.at(index));
+    }
+    if (!type.leavesOutNone) {
+        if (auto* record = dynamic_cast<AbstractModel*>(object.get())) {
+            QSet<QString> received;
+            for (qsizetype index = 0; index < fields.size(); ++index) {
+                if (present.at(index))
+                    received.insert(fields.at(index).name);
+            }
+            record->receivedFields(std::move(received));
+        }
     }
     return object;
 }

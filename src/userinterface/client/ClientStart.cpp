@@ -5,6 +5,7 @@
 #include "enumeration/Language.h"
 #include "operation/ApplicationUtilitiesStartup.h"
 #include "operation/LanguageSwitch.h"
+#include "utility/Logging.h"
 #include "userinterface/client/LoginDialog.h"
 #include "userinterface/mainwindow/ProgramStart.h"
 #include "webservice/client/ClientPreferences.h"
@@ -26,6 +27,19 @@ void holdOwnSettings()
     ApplicationState::settings(settings);
 }
 
+// The refusal in this computer's own language, which its preferences keep.
+void endAsSecondCopy()
+{
+    try {
+        holdOwnSettings();
+        ApplicationUtilities::switchLanguage();
+    } catch (...) {
+        // The message then comes in the language already in use.
+        Logging::error(*Logging::logger(Logging::sharedLoggerName), QString(), std::current_exception());
+    }
+    Main::endAsSecondCopy();
+}
+
 } // namespace
 
 std::function<void()>& startListener()
@@ -34,12 +48,12 @@ std::function<void()>& startListener()
     return start;
 }
 
-bool start()
+bool start(const ApplicationUtilities::StartupOptions& options)
 {
     try {
         ApplicationState::standaloneMode(false);
         Main::connectDesktopToUserInteraction();
-        ApplicationUtilities::initializeApplication();
+        ApplicationUtilities::initializeApplication(options);
         holdOwnSettings();
         ApplicationUtilities::switchLanguage();
         if (ApplicationUtilities::numberOfTimesProgramOpened() == 1)
@@ -48,7 +62,10 @@ bool start()
         LoginDialog::instance()->show();
         return true;
     } catch (...) {
-        Main::takeFatalPath(std::current_exception());
+        if (Main::isSecondCopy(std::current_exception()))
+            endAsSecondCopy();
+        else
+            Main::takeFatalPath(std::current_exception());
         return false;
     }
 }

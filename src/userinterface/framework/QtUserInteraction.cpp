@@ -1,6 +1,7 @@
 #include "userinterface/framework/QtUserInteraction.h"
 
 #include "operation/ApplicationUtilitiesStartup.h"
+#include "userinterface/framework/FileNameIconProvider.h"
 
 #include <QAbstractButton>
 #include <QDesktopServices>
@@ -61,6 +62,12 @@ std::unique_ptr<QFileDialog> QtUserInteraction::createFileDialog(const FileDialo
 {
     auto dialog =
         std::make_unique<QFileDialog>(request.parent, request.title, request.directory, request.nameFilter);
+    // The toolkit's own dialog with a provider that never opens the files it
+    // lists: the program's folder holds the live database, whose engine
+    // locks a read of the files by any other code would drop (a desktop's
+    // native dialog reads files to find their type, out of our reach).
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setIconProvider(&FileNameIconProvider::instance());
     if (!request.defaultSuffix.isEmpty())
         dialog->setDefaultSuffix(request.defaultSuffix);
     return dialog;

@@ -1,9 +1,15 @@
 #include "userinterface/mainwindow/ProgramStart.h"
 
+#include "bean/ApplicationState.h"
+#include "database/model/Settings.h"
 #include "enumeration/Icon.h"
+#include "enumeration/Language.h"
 #include "enumeration/TextConstant.h"
+#include "exception/ValidationException.h"
+#include "operation/LanguageSwitch.h"
 #include "operation/UtilitiesDesktop.h"
 #include "userinterface/framework/UserInteraction.h"
+#include "userinterface/framework/UtilitiesMessages.h"
 #include "userinterface/mainwindow/LanguageSelectDialog.h"
 #include "userinterface/mainwindow/MainWindow.h"
 #include "utility/Logging.h"
@@ -102,6 +108,37 @@ void takeFatalPath(const std::exception_ptr& failure)
     UserInteraction::current().exitProcess(1);
 }
 
+bool isSecondCopy(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const ValidationException& refusal) {
+        return refusal.textKey() == TextKey::programAlreadyRunning;
+    } catch (...) {
+        return false;
+    }
+}
+
+void endAsSecondCopy()
+{
+    logger()->info("Another copy of the program runs on this database; this one ends");
+    // The practice's language is kept in the database that this copy must
+    // not open: without texts of its own yet it speaks the language of the
+    // first start.
+    if (!ApplicationState::textBundle()) {
+        try {
+            auto settings = std::make_shared<Settings>();
+            settings->language = value(Language::ENGLISH);
+            ApplicationState::settings(settings);
+            ApplicationUtilities::switchLanguage();
+        } catch (...) {
+            Logging::error(*logger(), QString(), std::current_exception());
+        }
+    }
+    Utilities::showErrorMessage(TextKey::programAlreadyRunning);
+    endProgram(1);
+}
+
 void prepareTimeZone()
 {
     // Without TZ, glibc checks /etc/localtime again on every local-time
@@ -185,7 +222,10 @@ bool start(const ApplicationUtilities::StartupOptions& options)
         window->show();
         return true;
     } catch (...) {
-        takeFatalPath(std::current_exception());
+        if (isSecondCopy(std::current_exception()))
+            endAsSecondCopy();
+        else
+            takeFatalPath(std::current_exception());
         return false;
     }
 }

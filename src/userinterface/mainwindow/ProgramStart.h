@@ -76,9 +76,19 @@ void initializeMulticastServer();
 // ended with status 1 through the user-interaction seam.
 void takeFatalPath(const std::exception_ptr& failure);
 
+// The end of a start-up that found another copy of the program running on
+// its database (ValidationException with TextKey::programAlreadyRunning):
+// logged, the error box of that text in the current language through the
+// user-interaction seam, the process ended with status 1 through the seam.
+// Nothing is asked.
+void endAsSecondCopy();
+// Whether the failure is that refusal.
+bool isSecondCopy(const std::exception_ptr& failure);
+
 // With the application object in place: initializeApplication, the language
 // choice when the start counter reads 1, then the main window, created,
-// recorded and shown. True when the window is shown. Any failure takes the
+// recorded and shown. True when the window is shown. A copy refused because
+// another one runs on the database ends by endAsSecondCopy(). Any other failure takes the
 // fatal path: logged with the failure, the plain error box, the background
 // schedule and the database stopped, and the process ended with status 1
 // through the user-interaction seam; false is returned where the seam

@@ -1,0 +1,130 @@
+// A stand-in for a running program in the tests that start two processes on
+// one database: it opens the database of a folder as the program does and
+// then obeys one command a line on its standard input, answering "done" (or
+// "failed: ...") on its standard output, each answer after "> ":
+//   add NAME     saves a patient of that name;
+//   backup PATH  writes a backup of the database to PATH;
+//   dialog       shows the program's file chooser over the folder, lets it
+//                list the folder, then cancels it;
+//   save-dialog  the same with the chooser of a file to write (the backup's);
+//   names        prints the names of the stored patients, one a line, then "done".
+// With --open-and-close it is instead another user of the database that
+// opens it with the engine, reads a row and ends, as a second program that
+// was started and closed.
+#include "bean/ApplicationState.h"
+#include "database/DatabaseCredentials.h"
+#include "database/SpringConfiguration.h"
+#include "database/dao/DataAccessObject.h"
+#include "database/dao/DatabaseDAO.h"
+#include "database/dao/PatientDAO.h"
+#include "userinterface/framework/UserInteraction.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QTimer>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+namespace {
+
+void answer(const std::string& line)
+{
+    // Marked, as the log may write to the same output.
+    std::cout << "> " << line << std::endl;
+}
+
+// Cancels the file chooser once it has listed the folder and everything
+// that it shows of every entry (name, size, type, date, icon) was asked for,
+// as when the user looks at the list; at the latest after ten seconds.
+void cancelTheDialogOnceListed(const QString& folder, int attempt = 0)
+{
+    QTimer::singleShot(100, [folder, attempt] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        auto* model = dialog != nullptr ? dialog->findChild<QFileSystemModel*>() : nullptr;
+        const QModelIndex listed = model != nullptr ? model->index(folder) : QModelIndex();
+        const bool complete = model != nullptr && model->rowCount(listed) > 0 && !model->canFetchMore(listed);
+        if (!complete && attempt < 100) {
+            cancelTheDialogOnceListed(folder, attempt + 1);
+            return;
+        }
+        if (model != nullptr) {
+            for (int row = 0; row < model->rowCount(listed); ++row) {
+                for (int column = 0; column < model->columnCount(listed); ++column) {
+                    model->data(model->index(row, column, listed), Qt::DisplayRole);
+                    model->data(model->index(row, column, listed), Qt::DecorationRole);
+                }
+            }
+        }
+        // What the view draws meanwhile gets its turn too.
+        QTimer::singleShot(1000, [] {
+            if (auto* open = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
+                open->reject();
+        });
+    });
+}
+
+void obey(const QString& folder, const std::string& line)
+{
+    const QString command = QString::fromStdString(line);
+    if (command.startsWith(QStringLiteral("add "))) {
+        auto patient = std::make_shared<Patient>();
+        patient->name = command.mid(4);
+        patient->gender = QStringLiteral("Male");
+        PatientDAO::instance()->save(*patient);
+    } else if (command.startsWith(QStringLiteral("backup "))) {
+        DatabaseDAO::instance()->backup(command.mid(7));
+    } else if (command == QStringLiteral("dialog") || command == QStringLiteral("save-dialog")) {
+        FileDialogRequest request;
+        request.title = QStringLiteral("Choose");
+        request.directory = folder;
+        cancelTheDialogOnceListed(QFileInfo(folder).absoluteFilePath());
+        if (command == QStringLiteral("dialog"))
+            UserInteraction::current().chooseFileToOpen(request);
+        else
+            UserInteraction::current().chooseFileToSave(request);
+    } else if (command == QStringLiteral("names")) {
+        for (const std::shared_ptr<Patient>& patient : PatientDAO::instance()->find(nullptr))
+            answer(patient->name.value_or(QString()).toStdString());
+    } else {
+        throw std::invalid_argument("unknown command");
+    }
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QApplication application(argc, argv);
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() < 2)
+        return 2;
+    const bool openAndClose = arguments.contains(QStringLiteral("--open-and-close"));
+    const QString folder = arguments.last();
+    ApplicationState::standaloneMode(true);
+    auto container = std::make_shared<SpringConfiguration>(SpringConfiguration::databasePath(folder + "/", true),
+                                                           DatabaseCredentials::databaseKey());
+    container->initialize();
+    DataAccessObject::initializeSpringContainer(container);
+    if (openAndClose) {
+        PatientDAO::instance()->ids();
+        DataAccessObject::shutdownSpringContainer();
+        container.reset();
+        return 0;
+    }
+    answer("ready");
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        try {
+            obey(folder, line);
+            answer("done");
+        } catch (const std::exception& failure) {
+            answer(std::string("failed: ") + failure.what());
+        }
+    }
+    DataAccessObject::shutdownSpringContainer();
+    return 0;
+}
