@@ -582,6 +582,63 @@ private slots:
         m_dao->restore(goodPath);
     }
 
+    // A real backup's script with one statement of the schema written
+    // otherwise: what changes how the engine compares, checks or stores
+    // values is refused, blanks, comments and the case of keywords are not.
+    void aRestoredDatabaseMustHoldOurDefinitions_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<bool>("refused");
+        const QByteArray patientName("patient_id INTEGER PRIMARY KEY,\n    name TEXT,");
+        QTest::newRow("the patient's name compared without case")
+            << patientName << QByteArray("patient_id INTEGER PRIMARY KEY,\n    name TEXT COLLATE NOCASE,") << true;
+        QTest::newRow("another CHECK") << QByteArray("CHECK (privileges >= 0)") << QByteArray("CHECK (privileges >= -1)")
+                                       << true;
+        QTest::newRow("a CHECK left out") << QByteArray("automatic_backup INTEGER CHECK (automatic_backup IN (0, 1)),")
+                                          << QByteArray("automatic_backup INTEGER,") << true;
+        QTest::newRow("another DEFAULT") << QByteArray("synchronization_enabled INTEGER NOT NULL DEFAULT 0")
+                                         << QByteArray("synchronization_enabled INTEGER NOT NULL DEFAULT 1") << true;
+        QTest::newRow("with a rowid") << QByteArray("PRIMARY KEY (trigram, patient_id)\n) WITHOUT ROWID")
+                                      << QByteArray("PRIMARY KEY (trigram, patient_id)\n)") << true;
+        QTest::newRow("an index compared without case")
+            << QByteArray("CREATE INDEX patient_name ON patient (name)")
+            << QByteArray("CREATE INDEX patient_name ON patient (name COLLATE NOCASE)") << true;
+        QTest::newRow("an index of some rows only")
+            << QByteArray("CREATE INDEX patient_mobile ON patient (mobile)")
+            << QByteArray("CREATE INDEX patient_mobile ON patient (mobile) WHERE mobile IS NOT NULL") << true;
+        QTest::newRow("blanks, a comment and the case of keywords")
+            << patientName << QByteArray("patient_id  integer\tPRIMARY KEY , -- the key\n /* its name */ name text,")
+            << false;
+    }
+
+    void aRestoredDatabaseMustHoldOurDefinitions()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        QFETCH(bool, refused);
+        fillPractice(connection());
+        const Snapshot original = snapshot(connection());
+        const QString goodPath = path(QStringLiteral("good.cvbackup"));
+        m_dao->backup(goodPath);
+        QByteArray script = scriptOf(goodPath);
+        QVERIFY(script.contains(before));
+        script.replace(before, after);
+        const QString backupPath = path(QStringLiteral("crafted.cvbackup"));
+        writeBackup(backupPath, script);
+        changePractice(connection());
+        const Snapshot live = snapshot(connection());
+
+        if (refused) {
+            QVERIFY_THROWS_EXCEPTION(InvalidBackupFileException, m_dao->restore(backupPath));
+            QCOMPARE(snapshot(connection()), live);
+        } else {
+            m_dao->restore(backupPath);
+            QCOMPARE(snapshot(connection()).value(QStringLiteral("patient")), original.value(QStringLiteral("patient")));
+        }
+        verifyNoStrayFiles({QStringLiteral("crafted.cvbackup"), QStringLiteral("good.cvbackup")});
+    }
+
     // A backup older than the schema resource is raised by the version
     // scripts before its shape is compared, as the upgrade after the restore
     // would raise it.
