@@ -32,6 +32,9 @@ constexpr int mostListsRead = 6;
 // The candidate sets kept on a connection: a query may carry several
 // contains conditions, each with its set.
 constexpr qint64 setsKept = 8;
+// Keys bound in one statement: the engine takes at most 999 parameters, and
+// one more names the set or the trigram.
+constexpr qsizetype keysPerStatement = 998;
 
 QList<qint64> sortedUnique(QList<qint64> keys)
 {
@@ -388,8 +391,24 @@ SearchIndex::Candidates SearchIndex::candidates(DatabaseConnection& connection,
         connection, QStringLiteral("SELECT %1 FROM %2 WHERE trigram = ?").arg(m_keyColumn, postings()));
     DatabaseStatement rangeList(
         connection, QStringLiteral("SELECT %1 FROM %2 WHERE trigram BETWEEN ? AND ?").arg(m_keyColumn, postings()));
-    DatabaseStatement probe(
-        connection, QStringLiteral("SELECT 1 FROM %1 WHERE trigram = ? AND %2 = ?").arg(postings(), m_keyColumn));
+    // The candidates that one trigram's list holds, looked up as many at a
+    // time as a statement binds.
+    const auto probed = [&](qint64 trigram, const QList<qint64>& keys) {
+        QList<qint64> kept;
+        for (qsizetype first = 0; first < keys.size(); first += keysPerStatement) {
+            const qsizetype size = std::min(keysPerStatement, keys.size() - first);
+            QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE trigram = ?1 AND %1 IN (").arg(m_keyColumn, postings());
+            for (qsizetype index = 0; index < size; ++index)
+                sql += index == 0 ? QStringLiteral("?2") : QStringLiteral(", ?%1").arg(index + 2);
+            sql += QStringLiteral(") ORDER BY %1").arg(m_keyColumn);
+            DatabaseStatement probe(connection, sql);
+            probe.bindInt64(1, trigram);
+            for (qsizetype index = 0; index < size; ++index)
+                probe.bindInt64(static_cast<int>(index) + 2, keys.at(first + index));
+            kept += readKeys(probe);
+        }
+        return kept;
+    };
     const auto listOf = [&](const Gram& gram) {
         if (gram.exact()) {
             exactList.reset();
@@ -416,15 +435,7 @@ SearchIndex::Candidates SearchIndex::candidates(DatabaseConnection& connection,
         if (mergeWork <= probeWork) {
             found = intersection(found, listOf(gram));
         } else {
-            QList<qint64> kept;
-            for (const qint64 key : found) {
-                probe.reset();
-                probe.bindInt64(1, gram.first);
-                probe.bindInt64(2, key);
-                if (probe.step())
-                    kept.append(key);
-            }
-            found = kept;
+            found = probed(gram.first, found);
         }
         ++listsRead;
     }
@@ -447,13 +458,28 @@ qint64 SearchIndex::store(DatabaseConnection& connection, const QList<qint64>& k
     DatabaseStatement forget(connection, QStringLiteral("DELETE FROM temp.search_candidate WHERE search <= ?"));
     forget.bindInt64(1, set - setsKept);
     forget.execute();
-    // Ignoring a key already there lets a recorded search be replayed as it is.
-    DatabaseStatement insert(
-        connection, QStringLiteral("INSERT OR IGNORE INTO temp.search_candidate (search, record_id) VALUES (?, ?)"));
-    for (const qint64 key : keys) {
+    // Ignoring a key already there lets a recorded search be replayed as it
+    // is. The keys go in as many at a time as a statement binds, so a large
+    // set costs a few statements, not one for each key.
+    const auto insertOf = [&](qsizetype rows) {
+        QString sql = QStringLiteral("INSERT OR IGNORE INTO temp.search_candidate (search, record_id) VALUES ");
+        for (qsizetype row = 0; row < rows; ++row)
+            sql += row == 0 ? QStringLiteral("(?1, ?2)") : QStringLiteral(", (?1, ?%1)").arg(row + 2);
+        return DatabaseStatement(connection, sql);
+    };
+    std::optional<DatabaseStatement> whole;
+    for (qsizetype first = 0; first < keys.size(); first += keysPerStatement) {
+        const qsizetype rows = std::min(keysPerStatement, keys.size() - first);
+        std::optional<DatabaseStatement> last;
+        if (rows == keysPerStatement && !whole)
+            whole.emplace(insertOf(rows));
+        else if (rows < keysPerStatement)
+            last.emplace(insertOf(rows));
+        DatabaseStatement& insert = last ? *last : *whole;
         insert.reset();
         insert.bindInt64(1, set);
-        insert.bindInt64(2, key);
+        for (qsizetype row = 0; row < rows; ++row)
+            insert.bindInt64(static_cast<int>(row) + 2, keys.at(first + row));
         insert.execute();
     }
     return set;
