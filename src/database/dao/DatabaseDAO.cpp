@@ -585,6 +585,9 @@ void DatabaseDAO::restore(const QString& path)
         // records in the meantime and is removed afterwards.
         SqlCipherDriver::Options options;
         options.logStatements = false; // the statements carry the practice's records
+        // The sorts that build its indexes spill to encrypted files instead
+        // of holding every key of the largest table in memory.
+        options.encryptedTemporaryFiles = true;
         DatabaseConnection restored(restoredFile.path(), Utilities::secureRandomBytes(32).toHex(),
                                     SqlCipherDriver::OpenMode::NewFile, options);
         prepareRestoredDatabase(restored);
