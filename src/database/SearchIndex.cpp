@@ -228,14 +228,13 @@ void SearchIndex::rebuild(DatabaseConnection& connection, qint64 entriesPerPass)
     // as many. The lowering and the text conversion are the engine's, as
     // storedTrigrams() has them.
     std::vector<qint64> keys;
-    std::vector<qsizetype> textEnds; // m_texts.size() for each record
+    // Where each of a record's texts ends in texts: m_texts.size() ends for
+    // each record, in turn.
+    std::vector<qsizetype> textEnds;
     QByteArray texts;
     {
-        QStringList columns;
-        for (const QString& text : m_texts)
-            columns.append(text);
         DatabaseStatement records(connection, QStringLiteral("SELECT record.%1, %2 FROM %3 AS record ORDER BY record.%1")
-                                                  .arg(m_keyColumn, columns.join(QStringLiteral(", ")), m_table));
+                                                  .arg(m_keyColumn, m_texts.join(QStringLiteral(", ")), m_table));
         while (records.step()) {
             keys.push_back(records.columnInt64(0));
             for (qsizetype text = 0; text < m_texts.size(); ++text) {
