@@ -187,7 +187,11 @@ int main(int argc, char* argv[])
         const QList<double> raws = timed(runs, [&](int) { rawSize = rawPipeline(scriptPath); });
         QFile::remove(scriptPath);
 
-        const QList<double> restores = timed(runs, [&](int) { database->restore(backupPath); });
+        QList<QList<DatabaseDAO::RestoreStep>> restoreSteps;
+        const QList<double> restores = timed(runs, [&](int) {
+            database->restore(backupPath);
+            restoreSteps.append(database->lastRestoreSteps());
+        });
         const qint64 peakAfterRestores = BenchmarkSupport::peakMemoryMegabytes();
         const bool same = rowCounts(container->connection()) == before;
 
@@ -209,6 +213,20 @@ int main(int argc, char* argv[])
                    .arg(restore, 0, 'f', 2)
                    .arg(backup > 0 ? restore / backup : 0.0, 0, 'f', 2)
                    .arg(raw > 0 ? restore / raw : 0.0, 0, 'f', 2);
+        // Where the restore's time goes: each step's median over the runs.
+        if (!restoreSteps.isEmpty()) {
+            out << "Restore, step by step (medians):\n";
+            for (qsizetype index = 0; index < restoreSteps.constFirst().size(); ++index) {
+                QList<double> seconds;
+                for (const QList<DatabaseDAO::RestoreStep>& run : std::as_const(restoreSteps))
+                    seconds.append(run.value(index).seconds);
+                const double median = BenchmarkSupport::median(seconds);
+                out << QStringLiteral("  %1: %2 s (%3 %)\n")
+                           .arg(restoreSteps.constFirst().at(index).name)
+                           .arg(median, 0, 'f', 2)
+                           .arg(restore > 0 ? 100.0 * median / restore : 0.0, 0, 'f', 0);
+            }
+        }
         out << "Peak memory: " << peakAfterBackups << " MB after the backups, " << peakAfterRestores
             << " MB after the restores\n";
         if (!same)

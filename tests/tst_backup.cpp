@@ -6,7 +6,9 @@
 #include "database/DatabaseTransaction.h"
 #include "database/SpringConfiguration.h"
 #include "database/dao/BackupFile.h"
+#include "database/SearchIndex.h"
 #include "database/dao/DatabaseDAO.h"
+#include "database/dao/PatientDAO.h"
 #include "database/model/Preset.h"
 #include "database/model/Settings.h"
 #include "exception/IOException.h"
@@ -24,6 +26,7 @@
 #include <sys/file.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -226,6 +229,61 @@ void fillPractice(DatabaseConnection& connection)
             QStringLiteral("UPDATE settings SET automatic_backup = 1, duration_between_backups_in_days = 7, "
                            "maximum_number_of_backups = 5, backup_location = ?"),
             {QStringLiteral("backups")});
+    // The rows went in beside the data access: their search entries too.
+    for (const SearchIndex* index : SearchIndex::all())
+        index->rebuild(connection);
+}
+
+// Patients whose names and numbers share pieces, written through the data
+// access so that the search indexes hold them.
+void addSearchedPatients()
+{
+    const QStringList given = {QStringLiteral("Ahmed"), QStringLiteral("Aya"), QStringLiteral("Basel"),
+                               QStringLiteral("Mahmoud"), QStringLiteral("\u0645\u062d\u0645\u062f")};
+    const QStringList family = {QStringLiteral("Sabry"), QStringLiteral("Salma"), QStringLiteral("Hamed")};
+    for (int index = 0; index < 30; ++index) {
+        Patient patient;
+        patient.name = QStringLiteral("%1 %2 %3").arg(given.at(index % given.size()), family.at(index % family.size())).arg(index);
+        patient.gender = QStringLiteral("Male");
+        patient.mobile = QStringLiteral("0100%1").arg(index * 37 % 1000, 3, 10, QLatin1Char('0'));
+        if (index % 4 == 0)
+            patient.telephone = QStringLiteral("02%1").arg(index * 11, 4, 10, QLatin1Char('0'));
+        PatientDAO::instance()->save(patient);
+    }
+}
+
+// The rows of the search indexes' tables in the form that backups of
+// earlier versions wrote them.
+QByteArray indexRowsAsWritten(DatabaseConnection& connection, const QString& table)
+{
+    QByteArray script;
+    DatabaseStatement rows(connection, QStringLiteral("SELECT * FROM \"%1\"").arg(table));
+    while (rows.step())
+        script += "INSERT INTO \"" + table.toUtf8() + "\" VALUES(" + QByteArray::number(rows.columnInt64(0)) + ','
+            + QByteArray::number(rows.columnInt64(1)) + ");\n";
+    return script;
+}
+
+// The keys of the patients that a search of the data access finds, and
+// those that a plain reading of every patient finds.
+QList<qint64> foundKeys(const PatientSearch& criteria)
+{
+    PatientSearch search = criteria;
+    QList<qint64> keys;
+    for (const std::shared_ptr<Patient>& patient : PatientDAO::instance()->find(&search))
+        keys.append(*patient->patientId);
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+QList<qint64> scannedKeys(DatabaseConnection& connection, const QString& sql, const QString& piece)
+{
+    DatabaseStatement statement(connection, QStringLiteral("SELECT patient_id FROM patient WHERE %1 ORDER BY patient_id").arg(sql));
+    statement.bindText(1, piece);
+    QList<qint64> keys;
+    while (statement.step())
+        keys.append(statement.columnInt64(0));
+    return keys;
 }
 
 // Changes made after a backup, which a restore must undo.
@@ -580,6 +638,139 @@ private slots:
         verifyNoStrayFiles({QStringLiteral("crafted.cvbackup"), QStringLiteral("good.cvbackup")});
         // The unchanged file still restores.
         m_dao->restore(goodPath);
+    }
+
+    // A real backup's script with one statement of the schema written
+    // otherwise: what changes how the engine compares, checks or stores
+    // values is refused, blanks, comments and the case of keywords are not.
+    void aRestoredDatabaseMustHoldOurDefinitions_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::addColumn<bool>("refused");
+        const QByteArray patientName("patient_id INTEGER PRIMARY KEY,\n    name TEXT,");
+        QTest::newRow("the patient's name compared without case")
+            << patientName << QByteArray("patient_id INTEGER PRIMARY KEY,\n    name TEXT COLLATE NOCASE,") << true;
+        QTest::newRow("another CHECK") << QByteArray("CHECK (privileges >= 0)") << QByteArray("CHECK (privileges >= -1)")
+                                       << true;
+        QTest::newRow("a CHECK left out") << QByteArray("automatic_backup INTEGER CHECK (automatic_backup IN (0, 1)),")
+                                          << QByteArray("automatic_backup INTEGER,") << true;
+        QTest::newRow("another DEFAULT") << QByteArray("synchronization_enabled INTEGER NOT NULL DEFAULT 0")
+                                         << QByteArray("synchronization_enabled INTEGER NOT NULL DEFAULT 1") << true;
+        QTest::newRow("with a rowid") << QByteArray("PRIMARY KEY (trigram, patient_id)\n) WITHOUT ROWID")
+                                      << QByteArray("PRIMARY KEY (trigram, patient_id)\n)") << true;
+        QTest::newRow("an index compared without case")
+            << QByteArray("CREATE INDEX patient_name ON patient (name)")
+            << QByteArray("CREATE INDEX patient_name ON patient (name COLLATE NOCASE)") << true;
+        QTest::newRow("an index of some rows only")
+            << QByteArray("CREATE INDEX patient_mobile ON patient (mobile)")
+            << QByteArray("CREATE INDEX patient_mobile ON patient (mobile) WHERE mobile IS NOT NULL") << true;
+        QTest::newRow("blanks, a comment and the case of keywords")
+            << patientName << QByteArray("patient_id  integer\tPRIMARY KEY , -- the key\n /* its name */ name text,")
+            << false;
+    }
+
+    void aRestoredDatabaseMustHoldOurDefinitions()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        QFETCH(bool, refused);
+        fillPractice(connection());
+        const Snapshot original = snapshot(connection());
+        const QString goodPath = path(QStringLiteral("good.cvbackup"));
+        m_dao->backup(goodPath);
+        QByteArray script = scriptOf(goodPath);
+        QVERIFY(script.contains(before));
+        script.replace(before, after);
+        const QString backupPath = path(QStringLiteral("crafted.cvbackup"));
+        writeBackup(backupPath, script);
+        changePractice(connection());
+        const Snapshot live = snapshot(connection());
+
+        if (refused) {
+            QVERIFY_THROWS_EXCEPTION(InvalidBackupFileException, m_dao->restore(backupPath));
+            QCOMPARE(snapshot(connection()), live);
+        } else {
+            m_dao->restore(backupPath);
+            QCOMPARE(snapshot(connection()).value(QStringLiteral("patient")), original.value(QStringLiteral("patient")));
+        }
+        verifyNoStrayFiles({QStringLiteral("crafted.cvbackup"), QStringLiteral("good.cvbackup")});
+    }
+
+    // The search indexes come from the records, whatever rows of them a file
+    // holds: none (as backups are written now), or as earlier versions wrote
+    // them, with some missing, changed or added.
+    void theSearchIndexesAreBuiltFromTheRestoredRecords_data()
+    {
+        QTest::addColumn<QString>("rows");
+        QTest::newRow("none") << QStringLiteral("none");
+        QTest::newRow("all of them") << QStringLiteral("all");
+        QTest::newRow("the name entries missing") << QStringLiteral("missing");
+        QTest::newRow("entries of other patients") << QStringLiteral("damaged");
+        QTest::newRow("entries twice, and of no patient") << QStringLiteral("extra");
+    }
+
+    void theSearchIndexesAreBuiltFromTheRestoredRecords()
+    {
+        QFETCH(QString, rows);
+        fillPractice(connection());
+        addSearchedPatients();
+        const QString writtenPath = path(QStringLiteral("written.cvbackup"));
+        m_dao->backup(writtenPath);
+        QByteArray script = scriptOf(writtenPath);
+        QVERIFY(!script.contains("INSERT INTO \"patient_name_trigram"));
+        QVERIFY(!script.contains("INSERT INTO \"preset_name_trigram_count"));
+        for (const SearchIndex* index : SearchIndex::all()) {
+            for (const QString& table : index->tables()) {
+                QByteArray written = indexRowsAsWritten(connection(), table);
+                QVERIFY(!written.isEmpty());
+                if (rows == QLatin1String("none") || (rows == QLatin1String("missing") && table == QLatin1String("patient_name_trigram")))
+                    continue;
+                if (rows == QLatin1String("damaged")) {
+                    // Each entry under the key of the next row's record.
+                    QList<QByteArray> lines = written.split('\n');
+                    lines.removeLast();
+                    QByteArray shifted;
+                    for (qsizetype line = 0; line < lines.size(); ++line) {
+                        const QByteArray& next = lines.at((line + 1) % lines.size());
+                        const QByteArray key = next.mid(next.indexOf(',') + 1);
+                        shifted += lines.at(line).left(lines.at(line).indexOf(',') + 1) + key + '\n';
+                    }
+                    written = shifted;
+                }
+                if (rows == QLatin1String("extra"))
+                    written += written + "INSERT INTO \"" + table.toUtf8() + "\" VALUES(12345,987654321);\n";
+                script += written;
+            }
+        }
+        const QString backupPath = path(QStringLiteral("earlier.cvbackup"));
+        writeBackup(backupPath, script);
+        changePractice(connection());
+
+        m_dao->restore(backupPath);
+        qsizetype found = 0;
+        for (const QString& piece : {QStringLiteral("ahmed"), QStringLiteral("SABRY"), QStringLiteral("a"),
+                                     QStringLiteral("ed s"), QStringLiteral("\u062d\u0645"), QStringLiteral("brien")}) {
+            PatientSearch byName{};
+            byName.nameContains = piece;
+            const QList<qint64> keys = foundKeys(byName);
+            QCOMPARE(keys, scannedKeys(connection(), QStringLiteral("instr(unicode_lower(name), unicode_lower(?1)) > 0"), piece));
+            found += keys.size();
+        }
+        for (const QString& piece : {QStringLiteral("0100"), QStringLiteral("37"), QStringLiteral("0044"), QStringLiteral("9")}) {
+            PatientSearch byNumber{};
+            byNumber.identificationCardOrTelephoneOrMobileContains = piece;
+            const QList<qint64> keys = foundKeys(byNumber);
+            QCOMPARE(keys, scannedKeys(connection(),
+                                       QStringLiteral("instr(telephone, ?1) > 0 OR instr(mobile, ?1) > 0 "
+                                                      "OR instr(identification_card, ?1) > 0"),
+                                       piece));
+            found += keys.size();
+        }
+        QVERIFY(found > 60);
+        // The searches went through the indexes.
+        for (const SearchIndex* index : SearchIndex::all())
+            QVERIFY(index->built(connection()));
     }
 
     // A backup older than the schema resource is raised by the version

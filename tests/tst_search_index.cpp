@@ -12,6 +12,7 @@
 #include "database/SearchTrigrams.h"
 #include "database/dao/DatabaseDAO.h"
 #include "database/dao/PatientDAO.h"
+#include "database/dao/PatientVisitDAO.h"
 #include "database/dao/PresetDAO.h"
 
 #include <QRandomGenerator>
@@ -343,6 +344,104 @@ private slots:
         for (const QList<qint64>& answer : indexed)
             found += answer.isEmpty() ? 0 : 1;
         QVERIFY(found > indexed.size() / 2);
+    }
+
+    // A search that returns every match reads them, and whatever comes with
+    // them, in a number of statements that does not depend on how many
+    // there are: the same searches finding 30 and 1,500 records.
+    void theStatementsOfASearchDoNotGrowWithItsRows_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::newRow("patients page, every match") << QStringLiteral("page");
+        QTest::newRow("patients for selection") << QStringLiteral("selection");
+        QTest::newRow("with the profile lists") << QStringLiteral("profile");
+        QTest::newRow("by number, every match") << QStringLiteral("number");
+        QTest::newRow("the visit history with its lists") << QStringLiteral("visits");
+    }
+
+    void theStatementsOfASearchDoNotGrowWithItsRows()
+    {
+        QFETCH(QString, search);
+        DaoFixture::Database database;
+        const int many = 1500;
+        const int few = 30;
+        {
+            DatabaseTransaction transaction(database.connection());
+            // Most patients share neither piece, so the index narrows both.
+            for (int index = 0; index < 8000; ++index) {
+                const QString name = index < many ? QStringLiteral("Qwerty %1").arg(index)
+                    : index < many + few           ? QStringLiteral("Zxcvb %1").arg(index)
+                                                   : QStringLiteral("Patient %1").arg(index);
+                const QString mobile = index < many ? QStringLiteral("7777777%1").arg(index, 5, 10, QLatin1Char('0'))
+                    : index < many + few            ? QStringLiteral("6666666%1").arg(index, 5, 10, QLatin1Char('0'))
+                                                    : QStringLiteral("0%1").arg(index * 7919 % 100000, 5, 10, QLatin1Char('0'));
+                database.execute(QStringLiteral("INSERT INTO patient (patient_id, name, mobile, gender, creation_date) "
+                                                "VALUES (?, ?, ?, 'Male', ?)"),
+                                 {qint64(index + 1), name, mobile, qint64(1000 * index)});
+                if (index < many + few) {
+                    database.execute(QStringLiteral("INSERT INTO medical_problem (medical_problem_id, patient_id) VALUES (?, ?)"),
+                                     {qint64(index + 1), qint64(index + 1)});
+                }
+            }
+            // Visits of two patients: the first has many, the last of the few has few.
+            for (int index = 0; index < many + few; ++index) {
+                const qint64 patient = index < many ? 1 : many + few;
+                database.execute(QStringLiteral("INSERT INTO patient_visit (patient_visit_id, patient_id, visit_date) "
+                                                "VALUES (?, ?, ?)"),
+                                 {qint64(index + 1), patient, qint64(1000 * index)});
+                database.execute(QStringLiteral("INSERT INTO complaint (complaint_id, patient_id, patient_visit_id) "
+                                                "VALUES (?, ?, ?)"),
+                                 {qint64(index + 1), patient, qint64(index + 1)});
+                database.execute(QStringLiteral("INSERT INTO prescription (prescription_id, patient_id, patient_visit_id) "
+                                                "VALUES (?, ?, ?)"),
+                                 {qint64(index + 1), patient, qint64(index + 1)});
+            }
+            for (const SearchIndex* index : SearchIndex::all())
+                index->rebuild(database.connection());
+            transaction.commit();
+        }
+
+        const auto run = [&](bool large) -> std::pair<qsizetype, qsizetype> {
+            DaoFixture::StatementCounter counter(database.connection());
+            qsizetype found = 0;
+            if (search == QLatin1String("visits")) {
+                PatientVisitSearch visits{};
+                visits.patientId = large ? 1 : many + few;
+                visits.patientSearch = std::make_shared<PatientSearch>();
+                visits.complaintSearch = std::make_shared<ComplaintSearch>();
+                visits.diagnosisSearch = std::make_shared<DiagnosisSearch>();
+                visits.investigationSearch = std::make_shared<InvestigationSearch>();
+                visits.treatmentSearch = std::make_shared<TreatmentSearch>();
+                visits.prescriptionSearch = std::make_shared<PrescriptionSearch>();
+                for (const std::shared_ptr<PatientVisit>& visit : PatientVisitDAO::instance()->find(&visits))
+                    found += visit->complaints->size() == 1 && visit->prescriptions->size() == 1 ? 1 : 0;
+            } else {
+                PatientSearch patients{};
+                if (search == QLatin1String("number"))
+                    patients.identificationCardOrTelephoneOrMobileContains = large ? QStringLiteral("7777777") : QStringLiteral("6666666");
+                else
+                    patients.nameContains = large ? QStringLiteral("qwerty") : QStringLiteral("ZXCVB");
+                patients.orderByCreationDateDescending = search != QLatin1String("selection");
+                if (search == QLatin1String("profile")) {
+                    patients.medicalProblemSearch = std::make_shared<MedicalProblemSearch>();
+                    patients.medicationSearch = std::make_shared<MedicationSearch>();
+                    patients.allergySearch = std::make_shared<AllergySearch>();
+                }
+                for (const std::shared_ptr<Patient>& patient : PatientDAO::instance()->find(&patients))
+                    found += search != QLatin1String("profile") || patient->medicalProblems->size() == 1 ? 1 : 0;
+            }
+            return {found, counter.statements().size()};
+        };
+        const auto [manyFound, manyStatements] = run(true);
+        const auto [fewFound, fewStatements] = run(false);
+        QCOMPARE(manyFound, qsizetype(many));
+        QCOMPARE(fewFound, qsizetype(few));
+        // Fifty times the rows: an IN list or a set of candidates takes up
+        // to 998 keys a statement, so a few statements more, never one more
+        // for each record.
+        QVERIFY2(manyStatements < 2 * fewStatements && manyStatements < 40,
+                 qPrintable(QStringLiteral("%1 statements for %2 records, %3 for %4")
+                                .arg(manyStatements).arg(many).arg(fewStatements).arg(few)));
     }
 
     void aTextOfAnyLengthGetsAnAnswer()

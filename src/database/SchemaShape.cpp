@@ -29,6 +29,67 @@ QStringList pragmaRows(DatabaseConnection& connection, const QString& pragma, co
     return rows;
 }
 
+bool isPunctuation(QChar character)
+{
+    return character == QLatin1Char('(') || character == QLatin1Char(')') || character == QLatin1Char(',')
+        || character == QLatin1Char(';') || character == QLatin1Char('.');
+}
+
+// The statement as the engine reads it, written one way: comments become
+// blanks, every run of blanks becomes one space and none is kept beside a
+// bracket, comma or dot, and everything outside a string literal is lower
+// case (the engine reads keywords and names without regard to case). What
+// stands inside quotes (string literals, quoted names) is kept as it is.
+QString normalised(const QString& sql)
+{
+    QString result;
+    result.reserve(sql.size());
+    bool blank = false;
+    const auto appendBlank = [&] { blank = true; };
+    const auto append = [&](QChar character) {
+        if (blank && !result.isEmpty() && !isPunctuation(result.back()) && !isPunctuation(character))
+            result.append(QLatin1Char(' '));
+        blank = false;
+        result.append(character);
+    };
+    const qsizetype size = sql.size();
+    for (qsizetype index = 0; index < size; ++index) {
+        const QChar character = sql.at(index);
+        if (character == QLatin1Char('-') && index + 1 < size && sql.at(index + 1) == QLatin1Char('-')) {
+            while (index < size && sql.at(index) != QLatin1Char('\n'))
+                ++index;
+            appendBlank();
+        } else if (character == QLatin1Char('/') && index + 1 < size && sql.at(index + 1) == QLatin1Char('*')) {
+            const qsizetype end = sql.indexOf(QLatin1String("*/"), index + 2);
+            index = end < 0 ? size : end + 1;
+            appendBlank();
+        } else if (character.isSpace()) {
+            appendBlank();
+        } else if (character == QLatin1Char('\'') || character == QLatin1Char('"') || character == QLatin1Char('`')
+                   || character == QLatin1Char('[')) {
+            // A quoted text up to its closing quote; a doubled quote stays inside.
+            const QChar closing = character == QLatin1Char('[') ? QLatin1Char(']') : character;
+            const bool literal = character == QLatin1Char('\'');
+            append(character);
+            for (++index; index < size; ++index) {
+                const QChar inside = sql.at(index);
+                result.append(literal ? inside : inside.toLower());
+                if (inside == closing) {
+                    if (closing != QLatin1Char(']') && index + 1 < size && sql.at(index + 1) == closing) {
+                        result.append(closing);
+                        ++index;
+                        continue;
+                    }
+                    break;
+                }
+            }
+        } else {
+            append(character.toLower());
+        }
+    }
+    return result;
+}
+
 void compare(const QString& kind, const QMap<QString, QString>& expected, const QMap<QString, QString>& actual,
              QStringList& differences)
 {
@@ -73,7 +134,10 @@ SchemaShape SchemaShape::of(DatabaseConnection& connection)
             // id seq table from to on_update on_delete match
             const QStringList foreignKeys =
                 pragmaRows(connection, QStringLiteral("foreign_key_list"), object.name, {2, 3, 4, 5, 6}, true);
-            shape.m_tables.insert(key, columns.join(QLatin1Char(',')) + QLatin1Char('|') + foreignKeys.join(QLatin1Char(',')));
+            // The whole statement too: a collation, a CHECK, a DEFAULT or
+            // WITHOUT ROWID shows in no pragma above.
+            shape.m_tables.insert(key, columns.join(QLatin1Char(',')) + QLatin1Char('|') + foreignKeys.join(QLatin1Char(','))
+                                           + QLatin1Char('|') + normalised(object.sql));
         } else if (object.type == QLatin1String("index")) {
             bool unique = false;
             {
@@ -86,11 +150,12 @@ SchemaShape SchemaShape::of(DatabaseConnection& connection)
             }
             // seqno cid name, in the index's order.
             const QStringList columns = pragmaRows(connection, QStringLiteral("index_info"), object.name, {0, 2}, false);
-            shape.m_indexes.insert(key, QStringLiteral("%1|%2|%3").arg(object.table.toLower(),
-                                                                       unique ? QStringLiteral("unique") : QString(),
-                                                                       columns.join(QLatin1Char(','))));
+            shape.m_indexes.insert(key, QStringLiteral("%1|%2|%3|%4").arg(object.table.toLower(),
+                                                                          unique ? QStringLiteral("unique") : QString(),
+                                                                          columns.join(QLatin1Char(',')),
+                                                                          normalised(object.sql)));
         } else {
-            shape.m_triggersAndViews.insert(key, object.type + QLatin1Char('|') + object.sql.simplified());
+            shape.m_triggersAndViews.insert(key, object.type + QLatin1Char('|') + normalised(object.sql));
         }
     }
     return shape;

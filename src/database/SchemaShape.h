@@ -9,9 +9,11 @@ class DatabaseConnection;
 // The shape of a database's schema, as the engine reports it: every table
 // with its columns (name, declared type, NOT NULL, place in the primary key)
 // and its foreign keys, every index with its table, uniqueness and columns,
-// and the text of every trigger and view (blanks folded). The engine's own
-// objects ("sqlite_..." names) are left out. Names compare without regard
-// to case, as the engine's do.
+// and the whole statement of every table, index, trigger and view, so that
+// a collation, a CHECK, a DEFAULT, WITHOUT ROWID or an index's WHERE count
+// too (comments and blanks folded, names and keywords in any case, string
+// literals exact). The engine's own objects ("sqlite_..." names) are left
+// out. Names compare without regard to case, as the engine's do.
 //
 // A restore compares the database it made from a backup with the shape of
 // our own schema at the version that the backup claims, so that a file that

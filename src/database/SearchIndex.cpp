@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <iterator>
 #include <limits>
+#include <optional>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -28,6 +32,9 @@ constexpr int mostListsRead = 6;
 // The candidate sets kept on a connection: a query may carry several
 // contains conditions, each with its set.
 constexpr qint64 setsKept = 8;
+// Keys bound in one statement: the engine takes at most 999 parameters, and
+// one more names the set or the trigram.
+constexpr qsizetype keysPerStatement = 998;
 
 QList<qint64> sortedUnique(QList<qint64> keys)
 {
@@ -116,6 +123,15 @@ QList<const SearchIndex*> SearchIndex::ofTable(const QString& table)
     return found;
 }
 
+bool SearchIndex::isIndexTable(const QString& table)
+{
+    for (const SearchIndex* index : all()) {
+        if (index->tables().contains(table, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
 bool SearchIndex::exists(DatabaseConnection& connection) const
 {
     DatabaseStatement statement(connection,
@@ -201,63 +217,117 @@ bool SearchIndex::built(DatabaseConnection& connection) const
     return statement.step();
 }
 
-void SearchIndex::rebuild(DatabaseConnection& connection, qint64 recordsPerSort) const
+void SearchIndex::rebuild(DatabaseConnection& connection, qint64 entriesPerPass) const
 {
     DatabaseTransaction transaction(connection);
     connection.execute(QStringLiteral("DELETE FROM %1").arg(postings()));
     connection.execute(QStringLiteral("DELETE FROM %1").arg(counts()));
 
-    // The records in runs of consecutive keys, each run's trigrams sorted
-    // and written in key order. Later runs hold larger keys, so their
-    // entries go to the end of each trigram's list: the list table is
-    // written front to back. One sort of every record at once would hold
-    // all pairs in memory (the temporary store is memory).
-    QList<qint64> bounds;
+    // The indexed texts of every record, in key order, read once and kept
+    // packed: a few tens of bytes a record, where the entries are ten times
+    // as many. The lowering and the text conversion are the engine's, as
+    // storedTrigrams() has them.
+    std::vector<qint64> keys;
+    // Where each of a record's texts ends in texts: m_texts.size() ends for
+    // each record, in turn.
+    std::vector<qsizetype> textEnds;
+    QByteArray texts;
     {
-        DatabaseStatement keys(connection, QStringLiteral("SELECT %1 FROM %2 ORDER BY %1").arg(m_keyColumn, m_table));
-        qint64 position = 0;
-        qint64 last = 0;
-        while (keys.step()) {
-            last = keys.columnInt64(0);
-            if (position++ % std::max<qint64>(recordsPerSort, 1) == 0)
-                bounds.append(last);
+        DatabaseStatement records(connection, QStringLiteral("SELECT record.%1, %2 FROM %3 AS record ORDER BY record.%1")
+                                                  .arg(m_keyColumn, m_texts.join(QStringLiteral(", ")), m_table));
+        while (records.step()) {
+            keys.push_back(records.columnInt64(0));
+            for (qsizetype text = 0; text < m_texts.size(); ++text) {
+                texts += records.columnBlob(static_cast<int>(text) + 1);
+                textEnds.push_back(texts.size());
+            }
         }
-        if (!bounds.isEmpty())
-            bounds.append(last);
     }
-    QStringList anyText;
-    for (const QString& text : m_texts) {
-        DatabaseStatement insert(connection,
-                                 QStringLiteral("INSERT OR IGNORE INTO %1 (trigram, %2) SELECT trigram.trigram, "
-                                                "record.%2 FROM %3 AS record, search_trigram(%4) AS trigram "
-                                                "WHERE record.%2 >= ? AND record.%2 < ? "
-                                                "ORDER BY trigram.trigram, record.%2")
-                                     .arg(postings(), m_keyColumn, m_table, text));
-        DatabaseStatement insertLast(connection,
-                                     QStringLiteral("INSERT OR IGNORE INTO %1 (trigram, %2) SELECT trigram.trigram, "
-                                                    "record.%2 FROM %3 AS record, search_trigram(%4) AS trigram "
-                                                    "WHERE record.%2 = ?")
-                                         .arg(postings(), m_keyColumn, m_table, text));
-        for (qsizetype index = 0; index + 1 < bounds.size(); ++index) {
-            insert.reset();
-            insert.bindInt64(1, bounds.at(index));
-            insert.bindInt64(2, bounds.at(index + 1));
-            insert.execute();
+    const qsizetype textCount = m_texts.size();
+    // The distinct trigrams of record number `record`, ascending.
+    const auto trigramsOf = [&](std::size_t record, QList<qint64>& into) {
+        into.clear();
+        qsizetype begin = record == 0 ? 0 : textEnds[record * textCount - 1];
+        for (qsizetype text = 0; text < textCount; ++text) {
+            const qsizetype end = textEnds[record * textCount + text];
+            into += SearchTrigrams::ofStoredText(QByteArray::fromRawData(texts.constData() + begin, end - begin));
+            begin = end;
         }
-        if (!bounds.isEmpty()) {
-            insertLast.bindInt64(1, bounds.constLast());
-            insertLast.execute();
+        if (textCount > 1) {
+            std::sort(into.begin(), into.end());
+            into.erase(std::unique(into.begin(), into.end()), into.end());
         }
-        anyText.append(QStringLiteral("length(%1) > 0").arg(text));
+    };
+
+    // How many records hold each trigram: the count table, and the room of
+    // each trigram's list.
+    std::unordered_map<qint64, qint64> recordsOf;
+    qint64 recordsWithText = 0;
+    QList<qint64> trigrams;
+    for (std::size_t record = 0; record < keys.size(); ++record) {
+        trigramsOf(record, trigrams);
+        for (const qint64 trigram : std::as_const(trigrams))
+            ++recordsOf[trigram];
+        if (!trigrams.isEmpty())
+            ++recordsWithText;
     }
-    connection.execute(QStringLiteral("INSERT INTO %1 (trigram, records) SELECT trigram, count(*) FROM %2 "
-                                      "GROUP BY trigram")
-                           .arg(counts(), postings()));
-    connection.execute(QStringLiteral("INSERT INTO %1 (trigram, records) SELECT %2, count(*) FROM %3 AS record "
-                                      "WHERE %4")
-                           .arg(counts())
-                           .arg(recordsKey)
-                           .arg(m_table, anyText.join(QStringLiteral(" OR "))));
+    std::vector<std::pair<qint64, qint64>> counted(recordsOf.cbegin(), recordsOf.cend());
+    recordsOf.clear();
+    std::sort(counted.begin(), counted.end());
+
+    // The list table written front to back, in passes over ranges of
+    // trigrams of at most entriesPerPass entries (a trigram more common than
+    // that has a pass of its own): each pass places every record's key, in
+    // key order, straight into its trigram's part of one array.
+    DatabaseStatement insert(connection,
+                             QStringLiteral("INSERT INTO %1 (trigram, %2) VALUES (?, ?)").arg(postings(), m_keyColumn));
+    const qint64 perPass = std::max<qint64>(entriesPerPass, 1);
+    std::vector<qint64> placed;
+    std::vector<qint64> next;
+    for (std::size_t first = 0; first < counted.size();) {
+        std::size_t last = first;
+        qint64 entries = 0;
+        while (last < counted.size() && (last == first || entries + counted[last].second <= perPass))
+            entries += counted[last++].second;
+        const qint64 lowest = counted[first].first;
+        const qint64 highest = counted[last - 1].first;
+        next.assign(last - first, 0);
+        for (std::size_t index = first + 1; index < last; ++index)
+            next[index - first] = next[index - first - 1] + counted[index - 1].second;
+        placed.assign(static_cast<std::size_t>(entries), 0);
+        for (std::size_t record = 0; record < keys.size(); ++record) {
+            trigramsOf(record, trigrams);
+            auto from = std::lower_bound(trigrams.cbegin(), trigrams.cend(), lowest);
+            for (; from != trigrams.cend() && *from <= highest; ++from) {
+                const auto found = std::lower_bound(counted.cbegin() + static_cast<std::ptrdiff_t>(first),
+                                                    counted.cbegin() + static_cast<std::ptrdiff_t>(last),
+                                                    std::make_pair(*from, std::numeric_limits<qint64>::min()));
+                placed[static_cast<std::size_t>(next[static_cast<std::size_t>(found - counted.cbegin()) - first]++)] =
+                    keys[record];
+            }
+        }
+        std::size_t position = 0;
+        for (std::size_t index = first; index < last; ++index) {
+            for (qint64 entry = 0; entry < counted[index].second; ++entry) {
+                insert.reset();
+                insert.bindInt64(1, counted[index].first);
+                insert.bindInt64(2, placed[position++]);
+                insert.execute();
+            }
+        }
+        first = last;
+    }
+
+    DatabaseStatement count(connection, QStringLiteral("INSERT INTO %1 (trigram, records) VALUES (?, ?)").arg(counts()));
+    const auto writeCount = [&](qint64 trigram, qint64 records) {
+        count.reset();
+        count.bindInt64(1, trigram);
+        count.bindInt64(2, records);
+        count.execute();
+    };
+    writeCount(recordsKey, recordsWithText);
+    for (const auto& [trigram, records] : counted)
+        writeCount(trigram, records);
     transaction.commit();
 }
 
@@ -320,8 +390,24 @@ SearchIndex::Candidates SearchIndex::candidates(DatabaseConnection& connection,
         connection, QStringLiteral("SELECT %1 FROM %2 WHERE trigram = ?").arg(m_keyColumn, postings()));
     DatabaseStatement rangeList(
         connection, QStringLiteral("SELECT %1 FROM %2 WHERE trigram BETWEEN ? AND ?").arg(m_keyColumn, postings()));
-    DatabaseStatement probe(
-        connection, QStringLiteral("SELECT 1 FROM %1 WHERE trigram = ? AND %2 = ?").arg(postings(), m_keyColumn));
+    // The candidates that one trigram's list holds, looked up as many at a
+    // time as a statement binds.
+    const auto probed = [&](qint64 trigram, const QList<qint64>& keys) {
+        QList<qint64> kept;
+        for (qsizetype first = 0; first < keys.size(); first += keysPerStatement) {
+            const qsizetype size = std::min(keysPerStatement, keys.size() - first);
+            QString sql = QStringLiteral("SELECT %1 FROM %2 WHERE trigram = ?1 AND %1 IN (").arg(m_keyColumn, postings());
+            for (qsizetype index = 0; index < size; ++index)
+                sql += index == 0 ? QStringLiteral("?2") : QStringLiteral(", ?%1").arg(index + 2);
+            sql += QStringLiteral(") ORDER BY %1").arg(m_keyColumn);
+            DatabaseStatement probe(connection, sql);
+            probe.bindInt64(1, trigram);
+            for (qsizetype index = 0; index < size; ++index)
+                probe.bindInt64(static_cast<int>(index) + 2, keys.at(first + index));
+            kept += readKeys(probe);
+        }
+        return kept;
+    };
     const auto listOf = [&](const Gram& gram) {
         if (gram.exact()) {
             exactList.reset();
@@ -348,15 +434,7 @@ SearchIndex::Candidates SearchIndex::candidates(DatabaseConnection& connection,
         if (mergeWork <= probeWork) {
             found = intersection(found, listOf(gram));
         } else {
-            QList<qint64> kept;
-            for (const qint64 key : found) {
-                probe.reset();
-                probe.bindInt64(1, gram.first);
-                probe.bindInt64(2, key);
-                if (probe.step())
-                    kept.append(key);
-            }
-            found = kept;
+            found = probed(gram.first, found);
         }
         ++listsRead;
     }
@@ -379,13 +457,28 @@ qint64 SearchIndex::store(DatabaseConnection& connection, const QList<qint64>& k
     DatabaseStatement forget(connection, QStringLiteral("DELETE FROM temp.search_candidate WHERE search <= ?"));
     forget.bindInt64(1, set - setsKept);
     forget.execute();
-    // Ignoring a key already there lets a recorded search be replayed as it is.
-    DatabaseStatement insert(
-        connection, QStringLiteral("INSERT OR IGNORE INTO temp.search_candidate (search, record_id) VALUES (?, ?)"));
-    for (const qint64 key : keys) {
+    // Ignoring a key already there lets a recorded search be replayed as it
+    // is. The keys go in as many at a time as a statement binds, so a large
+    // set costs a few statements, not one for each key.
+    const auto insertOf = [&](qsizetype rows) {
+        QString sql = QStringLiteral("INSERT OR IGNORE INTO temp.search_candidate (search, record_id) VALUES ");
+        for (qsizetype row = 0; row < rows; ++row)
+            sql += row == 0 ? QStringLiteral("(?1, ?2)") : QStringLiteral(", (?1, ?%1)").arg(row + 2);
+        return DatabaseStatement(connection, sql);
+    };
+    std::optional<DatabaseStatement> whole;
+    for (qsizetype first = 0; first < keys.size(); first += keysPerStatement) {
+        const qsizetype rows = std::min(keysPerStatement, keys.size() - first);
+        std::optional<DatabaseStatement> last;
+        if (rows == keysPerStatement && !whole)
+            whole.emplace(insertOf(rows));
+        else if (rows < keysPerStatement)
+            last.emplace(insertOf(rows));
+        DatabaseStatement& insert = last ? *last : *whole;
         insert.reset();
         insert.bindInt64(1, set);
-        insert.bindInt64(2, key);
+        for (qsizetype row = 0; row < rows; ++row)
+            insert.bindInt64(static_cast<int>(row) + 2, keys.at(first + row));
         insert.execute();
     }
     return set;

@@ -42,6 +42,11 @@ public:
 
     const QString& name() const { return m_name; }
     const QString& table() const { return m_table; }
+    // Its two tables: the lists and the counts. Their rows are derived from
+    // the records, so a backup leaves them out and a restore builds them.
+    QStringList tables() const { return {postings(), counts()}; }
+    // Whether the table is one of an index's ("patient_name_trigram").
+    static bool isIndexTable(const QString& table);
 
     bool exists(DatabaseConnection& connection) const;
     // Whether its tables exist and were filled (made by the schema or by
@@ -56,9 +61,10 @@ public:
     void replace(DatabaseConnection& connection, qint64 key, const QList<qint64>& before,
                  const QList<qint64>& after) const;
     // Empties the index and builds it again from every record, in one
-    // transaction, sorting the trigrams of recordsPerSort records at a time
-    // (about 150 MB of memory for the default).
-    void rebuild(DatabaseConnection& connection, qint64 recordsPerSort = 65536) const;
+    // transaction. The records' indexed texts are held in memory (about 60
+    // bytes a patient) and the entries written in passes of at most
+    // entriesPerPass (8 bytes each), each pass in the list table's order.
+    void rebuild(DatabaseConnection& connection, qint64 entriesPerPass = qint64(1) << 22) const;
     // Builds every index whose tables exist but were never built: after the
     // upgrade script that made them, in its transaction.
     static void buildMissing(DatabaseConnection& connection);

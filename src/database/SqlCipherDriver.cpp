@@ -1,6 +1,7 @@
 #include "database/SqlCipherDriver.h"
 
 #include "database/DatabaseException.h"
+#include "database/EncryptedTemporaryFiles.h"
 #include "database/LikePattern.h"
 #include "database/SearchTrigrams.h"
 #include "utility/Logging.h"
@@ -158,7 +159,8 @@ sqlite3* SqlCipherDriver::open(const QString& path, const QByteArray& key, OpenM
     if (mode == OpenMode::NewFile)
         flags |= SQLITE_OPEN_CREATE;
     sqlite3* handle = nullptr;
-    int resultCode = sqlite3_open_v2(path.toUtf8().constData(), &handle, flags, nullptr);
+    int resultCode = sqlite3_open_v2(path.toUtf8().constData(), &handle, flags,
+                                     options.encryptedTemporaryFiles ? EncryptedTemporaryFiles::vfsName() : nullptr);
     if (resultCode != SQLITE_OK) {
         DatabaseException exception = handle != nullptr
             ? failure(handle, resultCode)
@@ -198,8 +200,9 @@ sqlite3* SqlCipherDriver::open(const QString& path, const QByteArray& key, OpenM
         execute(handle, "PRAGMA synchronous = FULL");
         execute(handle, "PRAGMA foreign_keys = ON");
         execute(handle, "PRAGMA case_sensitive_like = ON");
-        // Sorts and temporary tables hold decrypted rows: keep them off the disk.
-        execute(handle, "PRAGMA temp_store = MEMORY");
+        // Sorts and temporary tables hold decrypted rows: keep them off the
+        // disk, or encrypt the files they spill to.
+        execute(handle, options.encryptedTemporaryFiles ? "PRAGMA temp_store = FILE" : "PRAGMA temp_store = MEMORY");
         // 16 MB of pages instead of the engine's 2: the inner pages of the
         // large tables and of the search indexes stay decrypted, so that a
         // search that reads a few thousand rows by key (SearchIndex.h) does

@@ -39,14 +39,19 @@ public:
         // Development builds: every statement, as prepared (placeholders,
         // never bound values), goes to the console log.
         bool logStatements = false;
+        // Sorts and temporary tables may spill to temporary files, which
+        // are encrypted (EncryptedTemporaryFiles.h), instead of being held
+        // in memory whole: for a connection that builds large indexes.
+        bool encryptedTemporaryFiles = false;
     };
 
     // Opens the file with the key, checks that the key really decrypts it,
     // and configures the handle: WAL journal (ExistingFile), synchronous=FULL,
     // busy timeout, foreign keys, case-sensitive LIKE, temporary data kept in
-    // memory, a page cache of 16 MB, the limit of LIKE patterns, the
-    // functions unicode_lower() and unbounded_like() and the table-valued
-    // function search_trigram() (SearchTrigrams.h). The caller owns the
+    // memory (or in encrypted files: encryptedTemporaryFiles), a page cache
+    // of 16 MB, the limit of LIKE patterns, the functions unicode_lower()
+    // and unbounded_like() and the table-valued function search_trigram()
+    // (SearchTrigrams.h). The caller owns the
     // handle and releases it with close(). Throws DatabaseException; a key
     // that does not open the file gives SQLITE_NOTADB, an ExistingFile
     // without any schema object SQLITE_CORRUPT; in both cases the file is

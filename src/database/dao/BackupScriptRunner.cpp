@@ -3,6 +3,7 @@
 #include "database/DatabaseException.h"
 #include "database/SqlCipherDriver.h"
 
+#include <QElapsedTimer>
 #include <QVarLengthArray>
 
 #include <sqlite3.h>
@@ -74,6 +75,11 @@ BackupScriptRunner::~BackupScriptRunner()
 {
     clearInserts();
     sqlite3_finalize(m_realReading);
+}
+
+void BackupScriptRunner::skipRowsOf(const QList<QByteArray>& quotedTables)
+{
+    m_skippedTables = quotedTables;
 }
 
 void BackupScriptRunner::add(const char* data, qsizetype size)
@@ -197,7 +203,10 @@ void BackupScriptRunner::run(const char* text, qsizetype size)
     // A statement of another kind may change the tables that the kept
     // statements were prepared for.
     clearInserts();
+    QElapsedTimer timer;
+    timer.start();
     runAsWritten(text, size);
+    m_otherStatementsNanoseconds += timer.nsecsElapsed();
 }
 
 // The form that the backup writes, exactly; false (and nothing done) for any
@@ -230,6 +239,12 @@ bool BackupScriptRunner::runInsert(const char* text, qsizetype size)
     if (!startsWith(position, end, " VALUES("))
         return false;
     position += 8;
+    // The statement is whole (it was cut at its end) and could only add a
+    // row to this table.
+    for (const QByteArray& skipped : std::as_const(m_skippedTables)) {
+        if (table.compare(skipped, Qt::CaseInsensitive) == 0)
+            return true;
+    }
 
     // The literals, each checked and remembered before anything is bound.
     struct Literal {

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -31,9 +32,19 @@ public:
     BackupScriptRunner(const BackupScriptRunner&) = delete;
     BackupScriptRunner& operator=(const BackupScriptRunner&) = delete;
 
+    // Rows of these tables (names as the backup quotes them: "table") in
+    // the backup's own form are passed over unread: their content is built
+    // anew after the script (the search indexes). Before the first add().
+    void skipRowsOf(const QList<QByteArray>& quotedTables);
+
     void add(const char* data, qsizetype size);
     // Whether nothing but blanks and comments is left over at the end.
     bool finish() const;
+
+    // The time spent running statements other than rows, nearly all of it
+    // the engine's building of the tables' indexes: for the restore's
+    // account of where its time goes.
+    qint64 otherStatementsNanoseconds() const { return m_otherStatementsNanoseconds; }
 
 private:
     enum class State { Code, SingleQuote, DoubleQuote, Backtick, Bracket, LineComment, BlockComment };
@@ -52,6 +63,8 @@ private:
     char m_previous = 0;
     // "table" (as quoted in the script) and the number of values, to its statement.
     QHash<QByteArray, sqlite3_stmt*> m_inserts;
+    QList<QByteArray> m_skippedTables;
+    qint64 m_otherStatementsNanoseconds = 0;
     sqlite3_stmt* m_realReading = nullptr;
     QByteArray m_text;
 };

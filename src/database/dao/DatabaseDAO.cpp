@@ -21,6 +21,7 @@
 #include "utility/Logging.h"
 #include "utility/UtilitiesCrypto.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
@@ -247,7 +248,10 @@ void writeBackupScript(DatabaseConnection& connection, BackupFileWriter& writer)
         if (object.type != QLatin1String("table"))
             continue;
         script += object.sql.toUtf8() + ";\n";
-        appendRows(script, connection, schema, object.name, realLiteral, flush);
+        // The search indexes are derived from the records: a restore builds
+        // them (and would not trust rows of them).
+        if (!SearchIndex::isIndexTable(object.name))
+            appendRows(script, connection, schema, object.name, realLiteral, flush);
     }
     if (hasSequenceTable(connection, schema)) {
         script += "DELETE FROM sqlite_sequence;\n";
@@ -336,18 +340,45 @@ void prepareRestoredDatabase(DatabaseConnection& restored)
 
 // Runs the backup script into the new, empty database, inside the
 // transaction that the caller holds on it.
-void runBackupScript(BackupFileReader& reader, DatabaseConnection& restored)
+// Returns the time its statements other than rows took (the tables' indexes).
+qint64 runBackupScript(BackupFileReader& reader, DatabaseConnection& restored)
 {
     try {
         ScriptAuthorization authorization(restored.handle());
         BackupScriptRunner runner(restored.handle());
+        // Backups of earlier versions carry the rows of the search indexes;
+        // they are built anew from the records instead.
+        QList<QByteArray> indexTables;
+        for (const SearchIndex* index : SearchIndex::all()) {
+            for (const QString& table : index->tables())
+                indexTables.append(quoted(table).toUtf8());
+        }
+        runner.skipRowsOf(indexTables);
         reader.readScript([&runner](const char* data, qsizetype size) { runner.add(data, size); });
         if (!runner.finish())
             throw InvalidBackupFileException();
+        return runner.otherStatementsNanoseconds();
     } catch (const DatabaseException& failure) {
         if (isEnvironmentFailure(failure))
             throw;
         logger()->warn("The backup script does not run (result code {})", failure.resultCode());
+        throw InvalidBackupFileException();
+    }
+}
+
+// Every search index of the restored database built from its records, in
+// the transaction that the caller holds on it: whatever rows of them the
+// file held are replaced, so that a restored database is never searched
+// through entries that its records do not give.
+void buildSearchIndexes(DatabaseConnection& restored)
+{
+    try {
+        for (const SearchIndex* index : SearchIndex::all())
+            index->rebuild(restored);
+    } catch (const DatabaseException& failure) {
+        if (isEnvironmentFailure(failure))
+            throw;
+        logger()->warn("The search indexes cannot be built from the backup (result code {})", failure.resultCode());
         throw InvalidBackupFileException();
     }
 }
@@ -492,6 +523,11 @@ DatabaseDAO::DatabaseDAO(SpringConfiguration& configuration, QMap<int, QString> 
 
 DatabaseDAO::~DatabaseDAO() = default;
 
+QList<DatabaseDAO::RestoreStep> DatabaseDAO::lastRestoreSteps() const
+{
+    return m_lastRestoreSteps;
+}
+
 QMap<int, QString> DatabaseDAO::programVersionScripts()
 {
     return {{19, QStringLiteral("upgrade-19.sql")}};
@@ -534,26 +570,48 @@ void DatabaseDAO::restore(const QString& path)
     const QString password = Configuration::backupPassword();
     Logging::addSecret(password);
 
+    QList<RestoreStep> steps;
+    QElapsedTimer clock;
+    clock.start();
+    const auto step = [&](const char* name, qint64 nanoseconds) {
+        steps.append(RestoreStep{QString::fromLatin1(name), nanoseconds / 1e9});
+    };
+    const auto lap = [&](const char* name) { step(name, clock.nsecsElapsed()); clock.start(); };
     BackupFileReader reader(path, password);
     TemporaryDatabaseFile restoredFile(live.path(), TemporaryDatabaseFile::restorePurpose);
+    lap("authentication of the file");
     {
         // A key of its own, never stored: the new file holds the practice's
         // records in the meantime and is removed afterwards.
         SqlCipherDriver::Options options;
         options.logStatements = false; // the statements carry the practice's records
+        // The sorts that build its indexes spill to encrypted files instead
+        // of holding every key of the largest table in memory.
+        options.encryptedTemporaryFiles = true;
         DatabaseConnection restored(restoredFile.path(), Utilities::secureRandomBytes(32).toHex(),
                                     SqlCipherDriver::OpenMode::NewFile, options);
         prepareRestoredDatabase(restored);
         {
             DatabaseTransaction transaction(restored);
-            runBackupScript(reader, restored);
+            const qint64 indexes = runBackupScript(reader, restored);
+            const qint64 script = clock.nsecsElapsed();
+            step("rows of the script (reading, decryption, inflation, insertion)", script - indexes);
+            step("indexes of the script", indexes);
+            clock.start();
             checkRestoredSchema(restored);
+            lap("shape check");
+            buildSearchIndexes(restored);
+            lap("search indexes");
             checkReferences(restored);
+            lap("references");
             transaction.commit();
+            lap("commit of the new file");
         }
         checkStructure(restored);
+        lap("structure check");
         beforeCommit(Operation::Restore);
         copyDatabase(restored, live);
+        lap("page copy into the live database");
     }
     // The copy went into the write-ahead log, as large as the database: move
     // it into the file now rather than in the middle of a later save, and
@@ -563,6 +621,8 @@ void DatabaseDAO::restore(const QString& path)
     } catch (const DatabaseException& failure) {
         logger()->warn("The restored database stays in the write-ahead log for now: {}", failure.what());
     }
+    lap("checkpoint");
+    m_lastRestoreSteps = steps;
     logger()->info("The database was restored from {}", path);
 }
 
@@ -584,12 +644,8 @@ void DatabaseDAO::checkRestoredSchema(DatabaseConnection& restored)
     try {
         if (versionCode > schemaVersion)
             runVersionScripts(reference, schemaVersion, versionCode);
-        else if (versionCode < schemaVersion) {
+        else if (versionCode < schemaVersion)
             runVersionScripts(restored, versionCode, schemaVersion);
-            // As the upgrade does: the search indexes those scripts made are
-            // built, so that the restored data are found through them.
-            SearchIndex::buildMissing(restored);
-        }
     } catch (const DatabaseException& failure) {
         if (isEnvironmentFailure(failure))
             throw;

@@ -47,7 +47,9 @@ public:
 //
 // Backup files (BackupFile.h) hold the database as an SQL script: for every
 // table a DROP, its CREATE and one INSERT for each row, then the indexes,
-// triggers and views, so the schema travels with the data. The backup
+// triggers and views, so the schema travels with the data. The tables of
+// the search indexes (SearchIndex.h) travel without their rows, which the
+// restore builds from the records. The backup
 // password is the configuration's (Configuration::backupPassword()); a file
 // opens only under the password that wrote it.
 //
@@ -88,11 +90,15 @@ public:
     //  4. that database is checked: one version row, a version code not above
     //     ApplicationState::versionCode() (else DatabaseVersionException),
     //     every table of our schema at that version with its columns and
-    //     foreign keys, its indexes, and nothing else (the schema resource,
+    //     foreign keys, its indexes, the whole statement of each, and
+    //     nothing else (the schema resource,
     //     raised by the version scripts when the backup is newer than it; a
     //     backup older than the resource is first raised by those scripts),
     //     every reference met, and the engine's structure check; anything
-    //     else is InvalidBackupFileException;
+    //     else is InvalidBackupFileException; before the references and the
+    //     structure are checked, its search indexes are built from its
+    //     records (rows of them in the file, as earlier versions wrote,
+    //     are passed over);
     //  5. only then its pages replace the live database's, in one write
     //     transaction of the engine.
     // A failure at any step leaves the live database as it was; the new
@@ -104,6 +110,14 @@ public:
     // wait for the copy (the busy timeout). Must be called outside a
     // transaction.
     virtual void restore(const QString& path);
+
+    // Where the last restore that succeeded on this object spent its time,
+    // step by step in order (for the benchmark's account).
+    struct RestoreStep {
+        QString name;
+        double seconds = 0;
+    };
+    QList<RestoreStep> lastRestoreSteps() const;
 
     // Raises the stored schema version to versionCode: when the stored
     // version code is above it, DatabaseVersionException and nothing is
@@ -167,4 +181,5 @@ private:
 
     const QMap<int, QString> m_versionScriptsMap;
     const QString m_scriptLocation;
+    QList<RestoreStep> m_lastRestoreSteps;
 };
