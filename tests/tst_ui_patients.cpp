@@ -135,9 +135,12 @@ public:
         int answered = 0;
     };
 
-    RecordingServiceClient(const WebServiceClient& real, QString slowText = QString(), int delay = 0)
+    // How long the answer to a text and a limit is held back, in ms.
+    using Delay = std::function<int(const QString& text, std::optional<int> limit)>;
+
+    RecordingServiceClient(const WebServiceClient& real, Delay delay = Delay())
         : WebServiceClient(std::make_shared<const RestClient>(real.baseAddress(), real.timeoutInMilliseconds())),
-          slowText(std::move(slowText)), delay(delay)
+          delay(std::move(delay))
     {
     }
 
@@ -171,16 +174,15 @@ private:
     {
         const PatientSearch& search = *payload.patientSearch;
         const QString text = search.nameContains.value_or(search.identificationCardOrTelephoneOrMobileContains.value_or(QString()));
-        if (!slowText.isNull() && text == slowText)
-            QThread::msleep(static_cast<unsigned long>(delay));
+        if (delay)
+            QThread::msleep(static_cast<unsigned long>(delay(text, search.limit)));
         const QList<std::shared_ptr<Patient>> answer = call();
         QMutexLocker lock(&mutex);
         made.append(Request{text, search.limit, static_cast<int>(answer.size())});
         return answer;
     }
 
-    QString slowText;
-    int delay;
+    Delay delay;
     mutable QMutex mutex;
     QList<Request> made;
 };
@@ -213,6 +215,7 @@ private slots:
     void clientPageShowsTheMainComputersRowsInOrder();
     void clientPageKeepsItsRowsWhenTheListChanges();
     void supersededChooserAnswerIsDropped();
+    void chooserAnswerWaitsForAPageUnderWay();
     void minimalPatientIsStoredAndCurrent_data();
     void minimalPatientIsStoredAndCurrent();
     void rejectionsKeepTheDialogOpen_data();
@@ -264,6 +267,7 @@ void PatientWindowsTest::cleanup()
 {
     RoadFixture::deleteDialogs();
     SearchPatientDialog::pageSize(PatientsTableModel::defaultPageSize);
+    ChoosePatientDialog::pageSize(PatientsTableModel::defaultPageSize);
     WindowOpeners::current() = WindowOpeners::Openers();
     useRoad(Road::MainComputer);
 }
@@ -524,7 +528,8 @@ void PatientWindowsTest::supersededChooserAnswerIsDropped()
         store(Road::Client, patientNamed(QStringLiteral("Lara Early"), Gender::FEMALE));
     useRoad(Road::Client);
     // The answer to the first key is slow to come.
-    const auto client = std::make_shared<RecordingServiceClient>(*roads.client, QStringLiteral("l"), 600);
+    const auto client = std::make_shared<RecordingServiceClient>(
+        *roads.client, [](const QString& text, std::optional<int>) { return text == QLatin1String("l") ? 600 : 0; });
     ApplicationUtilities::serviceClient(client);
     QList<std::shared_ptr<Patient>> chosen;
     std::unique_ptr<ChoosePatientDialog> dialog(MyQDialog::create<ChoosePatientDialog>(chosen));
@@ -541,6 +546,48 @@ void PatientWindowsTest::supersededChooserAnswerIsDropped()
     // The answer to "l" (which holds Lara too) came, and was never shown.
     QTest::qWait(50);
     QCOMPARE(table->model()->rowCount(), 1);
+    QVERIFY(fixture.user().messages.isEmpty());
+}
+
+void PatientWindowsTest::chooserAnswerWaitsForAPageUnderWay()
+{
+    for (int index = 0; index < 6; ++index) {
+        if (!stored(Road::Client, QStringLiteral("Scrolled Past %1").arg(index)))
+            store(Road::Client, patientNamed(QStringLiteral("Scrolled Past %1").arg(index), Gender::MALE));
+    }
+    useRoad(Road::Client);
+    // The second page of the list is slow to come, and so is the answer to
+    // the text typed just before the user scrolled to the end.
+    const auto client = std::make_shared<RecordingServiceClient>(
+        *roads.client, [](const QString& text, std::optional<int> limit) {
+            if (text == QLatin1String("scrolled"))
+                return 100;
+            return limit && *limit > 2 ? 600 : 0;
+        });
+    ApplicationUtilities::serviceClient(client);
+    ChoosePatientDialog::pageSize(2);
+    QList<std::shared_ptr<Patient>> chosen;
+    // Not shown: the view would read further pages to fill itself.
+    std::unique_ptr<ChoosePatientDialog> dialog(MyQDialog::create<ChoosePatientDialog>(chosen));
+    QTableView* table = child<QTableView>(dialog.get(), "patientsTableView");
+    QTRY_VERIFY2(table->model() != nullptr && table->model()->rowCount() == 2,
+                 qPrintable(QStringLiteral("%1 rows, %2 messages, requests %3")
+                                .arg(table->model() ? table->model()->rowCount() : -1)
+                                .arg(fixture.user().messages.size())
+                                .arg(client->texts().join(QLatin1Char('|')))));
+    QPointer<QAbstractItemModel> everyone = table->model();
+
+    auto* line = child<QLineEdit>(dialog.get(), "searchLineEdit");
+    line->setText(QStringLiteral("scrolle"));
+    QTest::keyClick(line, Qt::Key_D);
+    // The answer to "scrolled" comes while the old list reads its page: it
+    // takes the table only once that read is over.
+    everyone->fetchMore(QModelIndex());
+    QVERIFY(!everyone.isNull());
+    QCOMPARE(everyone->rowCount(), 4);
+    QTRY_VERIFY(table->model() != everyone.data() && table->model()->rowCount() == 2);
+    QCOMPARE(table->model()->index(0, 0).data().toString().left(13), QStringLiteral("Scrolled Past"));
+    QTRY_VERIFY(everyone.isNull());
     QVERIFY(fixture.user().messages.isEmpty());
 }
 

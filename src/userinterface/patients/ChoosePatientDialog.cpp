@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QThreadPool>
+#include <QTimer>
 
 namespace {
 
@@ -110,6 +111,14 @@ void ChoosePatientDialog::sendSearch()
 void ChoosePatientDialog::searchAnswered(const PatientSearch& criteria, const QList<std::shared_ptr<Patient>>& patients,
                                          const std::exception_ptr& failure)
 {
+    // A page of the table's list may be under way on this thread, its
+    // request waiting in an event loop of its own that brought this answer:
+    // the list is replaced only once that read is over, not under it.
+    if (const auto* shown = qobject_cast<const PatientsTableModel*>(patientsTableView->model());
+        shown && shown->reading()) {
+        QTimer::singleShot(10, this, [this, criteria, patients, failure] { searchAnswered(criteria, patients, failure); });
+        return;
+    }
     searchUnderWay = false;
     if (searchSuperseded) {
         // Neither the rows nor the failure of an older text are shown.

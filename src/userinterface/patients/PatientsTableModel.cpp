@@ -113,6 +113,7 @@ void PatientsTableModel::fetchMore(const QModelIndex& parent)
         return;
     Rows page;
     bool failed = true;
+    readingPage = true;
     Utilities::callServerService([&] {
         // The dated part may end exactly at a page's end, and on a client a
         // longer answer may bring nothing new: the next read follows at once.
@@ -120,6 +121,7 @@ void PatientsTableModel::fetchMore(const QModelIndex& parent)
             page = readPage();
         failed = false;
     });
+    readingPage = false;
     if (failed) {
         // One message, not one per scroll step.
         exhausted = true;

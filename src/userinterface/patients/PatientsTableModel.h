@@ -64,6 +64,9 @@ public:
 
     // How many pages were read so far, the first one included.
     int pagesRead() const { return pages; }
+    // Whether fetchMore is reading a page now: on a client its request
+    // waits in an event loop, where other events of the window thread run.
+    bool reading() const { return readingPage; }
 
 private:
     // The base search of every read: the creation order, no place.
@@ -85,4 +88,5 @@ private:
     Rows rows;
     int pages = 0;
     bool exhausted = false;
+    bool readingPage = false;
 };
