@@ -24,6 +24,7 @@
 #include "database/DatabaseCredentials.h"
 #include "database/model/Settings.h"
 #include "database/model/SystemUser.h"
+#include "database/search/PatientSearch.h"
 #include "enumeration/Language.h"
 #include "operation/ApplicationUtilitiesStartup.h"
 #include "operation/LanguageSwitch.h"
@@ -47,6 +48,7 @@
 #include <QTextStream>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <exception>
 #include <functional>
@@ -230,8 +232,28 @@ int main(int argc, char* argv[])
         }
         out << QStringLiteral("Chooser, opened to its first rows: %1 ms\n")
                    .arg(BenchmarkSupport::median(openTimes), 0, 'f', 1);
-        out << QStringLiteral("Chooser, one key to its answer: %1 ms\n")
-                   .arg(BenchmarkSupport::median(keyTimes), 0, 'f', 1);
+        std::sort(keyTimes.begin(), keyTimes.end());
+        out << QStringLiteral("Chooser, one key to its answer: %1 ms (fastest %2, slowest %3)\n")
+                   .arg(BenchmarkSupport::median(keyTimes), 0, 'f', 1)
+                   .arg(keyTimes.first(), 0, 'f', 1)
+                   .arg(keyTimes.last(), 0, 'f', 1);
+
+        // The same requests alone, after the chooser's (so with the main
+        // computer's caches as warm): the answer over HTTP, read.
+        QList<double> requestTimes;
+        for (int run = 0; run < practice.runs; ++run) {
+            Payload request = ApplicationUtilities::payLoadWithAuthenticationDetails();
+            request.patientSearch = std::make_shared<PatientSearch>();
+            request.patientSearch->nameContains = QString(letters.at(run % letters.size()));
+            request.patientSearch->orderByCreationDateDescending = true;
+            request.patientSearch->limit = 200;
+            QElapsedTimer timer;
+            timer.start();
+            client->findPatientForSelection(request);
+            requestTimes.append(timer.nsecsElapsed() / 1e6);
+        }
+        out << QStringLiteral("Chooser's request alone (answered and read): %1 ms\n")
+                   .arg(BenchmarkSupport::median(requestTimes), 0, 'f', 1);
 
         // Browsing: the page scrolled to its end, read after read.
         {
