@@ -8,7 +8,8 @@
 //     read timed, and the rows that came over the network for the rows
 //     shown;
 //   - the client's peak memory after all that.
-// With CLINIVERON_BENCH_WHOLE_LIST=1 in the environment, last, one search
+// Then the visit history page of every patient over the practice's last
+// month, which a client still reads whole. With CLINIVERON_BENCH_WHOLE_LIST=1 in the environment, last, one search
 // without a limit (what the client asked for before it paged), for
 // comparison.
 //
@@ -31,11 +32,14 @@
 #include "userinterface/framework/MyQAbstractTableModel.h"
 #include "userinterface/patients/ChoosePatientDialog.h"
 #include "userinterface/patients/SearchPatientDialog.h"
+#include "userinterface/visits/PatientVisitHistoryDialog.h"
 #include "webservice/Payload.h"
 #include "webservice/client/ApplicationUtilitiesWebService.h"
 #include "webservice/client/WebServiceClient.h"
 
 #include <QApplication>
+#include <QDate>
+#include <QDateTimeEdit>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -292,6 +296,24 @@ int main(int argc, char* argv[])
         out << QStringLiteral("Client peak memory: %1 MB (%2 MB before the first list)\n")
                    .arg(BenchmarkSupport::peakMemoryMegabytes())
                    .arg(startMemory);
+
+        // The visit history page of every patient over the practice's last
+        // month, still read whole (its search has no order to page by).
+        {
+            std::unique_ptr<PatientVisitHistoryDialog> history(MyQDialog::create<PatientVisitHistoryDialog>());
+            const QDate practiceDay(2016, 5, 1);
+            history->fromDateTimeEdit->setDate(practiceDay.addMonths(-1));
+            history->toDateTimeEdit->setDate(practiceDay.addDays(1));
+            QElapsedTimer timer;
+            timer.start();
+            history->searchButtonClicked();
+            const auto* table = history->findChild<QTableView*>(QStringLiteral("patientVisitsTableView"));
+            out << QStringLiteral("Visit history page, every patient, one month: %1 ms for %2 visits, "
+                                  "client peak memory then %3 MB\n")
+                       .arg(timer.elapsed())
+                       .arg(table && table->model() ? table->model()->rowCount() : -1)
+                       .arg(BenchmarkSupport::peakMemoryMegabytes());
+        }
 
         if (qEnvironmentVariableIntValue("CLINIVERON_BENCH_WHOLE_LIST") == 1) {
             Payload whole = ApplicationUtilities::payLoadWithAuthenticationDetails();
