@@ -9,7 +9,7 @@
 //     shown;
 //   - the client's peak memory after all that.
 // Then the visit history page of every patient over the practice's last
-// month, which a client still reads whole. With CLINIVERON_BENCH_WHOLE_LIST=1 in the environment, last, one search
+// month: its first rows. With CLINIVERON_BENCH_WHOLE_LIST=1 in the environment, last, one search
 // without a limit (what the client asked for before it paged), for
 // comparison.
 //
@@ -298,7 +298,7 @@ int main(int argc, char* argv[])
                    .arg(startMemory);
 
         // The visit history page of every patient over the practice's last
-        // month, still read whole (its search has no order to page by).
+        // month: its first slices of time.
         {
             std::unique_ptr<PatientVisitHistoryDialog> history(MyQDialog::create<PatientVisitHistoryDialog>());
             const QDate practiceDay(2016, 5, 1);
@@ -308,7 +308,7 @@ int main(int argc, char* argv[])
             timer.start();
             history->searchButtonClicked();
             const auto* table = history->findChild<QTableView*>(QStringLiteral("patientVisitsTableView"));
-            out << QStringLiteral("Visit history page, every patient, one month: %1 ms for %2 visits, "
+            out << QStringLiteral("Visit history page, every patient, one month: %1 ms to the first %2 visits, "
                                   "client peak memory then %3 MB\n")
                        .arg(timer.elapsed())
                        .arg(table && table->model() ? table->model()->rowCount() : -1)
