@@ -256,8 +256,11 @@ int main(int argc, char* argv[])
             client->findPatientForSelection(request);
             requestTimes.append(timer.nsecsElapsed() / 1e6);
         }
-        out << QStringLiteral("Chooser's request alone (answered and read): %1 ms\n")
-                   .arg(BenchmarkSupport::median(requestTimes), 0, 'f', 1);
+        const qsizetype slowest = std::max_element(requestTimes.begin(), requestTimes.end()) - requestTimes.begin();
+        out << QStringLiteral("Chooser's request alone (answered and read): %1 ms (slowest \"%2\", %3 ms)\n")
+                   .arg(BenchmarkSupport::median(requestTimes), 0, 'f', 1)
+                   .arg(letters.at(slowest % letters.size()))
+                   .arg(requestTimes.at(slowest), 0, 'f', 1);
 
         // Browsing: the page scrolled to its end, read after read.
         {
