@@ -66,6 +66,9 @@ public:
         }
     }
 
+    // The stand-in itself (its data-access objects read what it serves).
+    MainComputerStandIn& standIn() const { return *session.standIn; }
+
     // The client's way to the stand-in, and the envelope of its login.
     std::shared_ptr<WebServiceClient> client;
     Payload credentials;

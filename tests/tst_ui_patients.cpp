@@ -23,6 +23,7 @@
 #include "userinterface/patients/AddPatientDialog.h"
 #include "userinterface/patients/ChoosePatientDialog.h"
 #include "userinterface/patients/EditPatientDialog.h"
+#include "userinterface/patients/PatientsTable.h"
 #include "userinterface/patients/PatientsTableModel.h"
 #include "userinterface/patients/SearchPatientDialog.h"
 #include "userinterface/patients/ViewPatientsDialog.h"
@@ -42,10 +43,15 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSet>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <QThread>
 
 #include <memory>
 
@@ -123,6 +129,79 @@ void addPresetThere(QWidget* dialog, const QString& name)
     QTest::mouseClick(child<QPushButton>(dialog, "okButton"), Qt::LeftButton);
 }
 
+// The client's way to the stand-in that notes what the patient searches ask
+// for and receive, and can hold the answer to one text back for a while
+// (on the thread that asked), as a busy main computer would.
+class RecordingServiceClient final : public WebServiceClient {
+public:
+    struct Request {
+        QString text; // nameContains, or the number criterion
+        std::optional<int> limit;
+        int answered = 0;
+    };
+
+    // How long the answer to a text and a limit is held back, in ms.
+    using Delay = std::function<int(const QString& text, std::optional<int> limit)>;
+
+    RecordingServiceClient(const WebServiceClient& real, Delay delay = Delay())
+        : WebServiceClient(std::make_shared<const RestClient>(real.baseAddress(), real.timeoutInMilliseconds())),
+          delay(std::move(delay))
+    {
+    }
+
+    QList<std::shared_ptr<Patient>> searchPatients(const Payload& payload) override
+    {
+        return recorded(payload, [&] { return WebServiceClient::searchPatients(payload); });
+    }
+
+    QList<std::shared_ptr<Patient>> findPatientForSelection(const Payload& payload) override
+    {
+        return recorded(payload, [&] { return WebServiceClient::findPatientForSelection(payload); });
+    }
+
+    QList<Request> requests() const
+    {
+        QMutexLocker lock(&mutex);
+        return made;
+    }
+
+    QStringList texts() const
+    {
+        QStringList texts;
+        for (const Request& request : requests())
+            texts.append(request.text);
+        return texts;
+    }
+
+private:
+    template <typename Call>
+    QList<std::shared_ptr<Patient>> recorded(const Payload& payload, const Call& call)
+    {
+        const PatientSearch& search = *payload.patientSearch;
+        const QString text = search.nameContains.value_or(search.identificationCardOrTelephoneOrMobileContains.value_or(QString()));
+        if (delay)
+            QThread::msleep(static_cast<unsigned long>(delay(text, search.limit)));
+        const QList<std::shared_ptr<Patient>> answer = call();
+        QMutexLocker lock(&mutex);
+        made.append(Request{text, search.limit, static_cast<int>(answer.size())});
+        return answer;
+    }
+
+    Delay delay;
+    mutable QMutex mutex;
+    QList<Request> made;
+};
+
+// The keys of the table's rows, in order.
+QList<std::optional<qint64>> keysShown(const QAbstractItemModel* model)
+{
+    QList<std::optional<qint64>> keys;
+    const auto* table = dynamic_cast<const MyQAbstractTableModel*>(model);
+    for (int row = 0; table && row < table->size(); ++row)
+        keys.append(std::static_pointer_cast<Patient>(table->record(row))->patientId);
+    return keys;
+}
+
 } // namespace
 
 class PatientWindowsTest : public QObject {
@@ -137,6 +216,11 @@ private slots:
     void searchRules_data();
     void searchRules();
     void lazyModelReachesEveryPatientInOrder();
+    void clientPageShowsTheMainComputersRowsInOrder_data();
+    void clientPageShowsTheMainComputersRowsInOrder();
+    void clientPageKeepsItsRowsWhenTheListChanges();
+    void supersededChooserAnswerIsDropped();
+    void chooserAnswerWaitsForAPageUnderWay();
     void minimalPatientIsStoredAndCurrent_data();
     void minimalPatientIsStoredAndCurrent();
     void rejectionsKeepTheDialogOpen_data();
@@ -191,6 +275,8 @@ void PatientWindowsTest::init()
 void PatientWindowsTest::cleanup()
 {
     RoadFixture::deleteDialogs();
+    SearchPatientDialog::pageSize(PatientsTableModel::defaultPageSize);
+    ChoosePatientDialog::pageSize(PatientsTableModel::defaultPageSize);
     WindowOpeners::current() = WindowOpeners::Openers();
     useRoad(Road::MainComputer);
 }
@@ -343,6 +429,175 @@ void PatientWindowsTest::lazyModelReachesEveryPatientInOrder()
         // undated one) is a full page.
         QVERIFY2(reads <= static_cast<int>(expected.size()) / pageSize + 3, qPrintable(QString::number(reads)));
     }
+}
+
+void PatientWindowsTest::clientPageShowsTheMainComputersRowsInOrder_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("every patient") << QString();
+    QTest::newRow("a name") << QStringLiteral("paged");
+    QTest::newRow("digits") << QStringLiteral("0771");
+}
+
+void PatientWindowsTest::clientPageShowsTheMainComputersRowsInOrder()
+{
+    QFETCH(QString, text);
+    if (!stored(Road::Client, QStringLiteral("Paged Patient 0"))) {
+        // Stored through the service: the stand-in gives the creation times,
+        // so many share one.
+        for (int index = 0; index < 45; ++index) {
+            Patient patient = patientNamed(QStringLiteral("Paged Patient %1").arg(index), Gender::FEMALE);
+            patient.mobile = QStringLiteral("0771%1").arg(index, 4, 10, QLatin1Char('0'));
+            store(Road::Client, patient);
+        }
+    }
+    // What the main computer's own page shows over the same practice.
+    const std::shared_ptr<PatientDAO> standInPatients =
+        DataAccessObject::instanceOf<PatientDAO>(roads.standIn().container());
+    const int pageRows = 7;
+    PatientsTableModel mainComputerPage(
+        Utilities::patientSearchFor(text), [&](PatientSearch& page) { return standInPatients->find(&page); },
+        TableColumns{{QStringLiteral("name"), TextKey::name}}, pageRows);
+    while (mainComputerPage.canFetchMore())
+        mainComputerPage.fetchMore();
+    const QList<std::optional<qint64>> expected = keysShown(&mainComputerPage);
+    QVERIFY(expected.size() > 4 * pageRows);
+
+    useRoad(Road::Client);
+    const auto client = std::make_shared<RecordingServiceClient>(*roads.client);
+    ApplicationUtilities::serviceClient(client);
+    SearchPatientDialog::pageSize(pageRows);
+    std::unique_ptr<SearchPatientDialog> page(MyQDialog::create<SearchPatientDialog>());
+    child<QLineEdit>(page.get(), "searchLineEdit")->setText(text);
+    QTest::keyClick(child<QLineEdit>(page.get(), "searchLineEdit"), Qt::Key_Return);
+    QVERIFY(fixture.user().messages.isEmpty());
+    QAbstractItemModel* model = child<QTableView>(page.get(), "patientsTableView")->model();
+    QCOMPARE(keysShown(model), expected.mid(0, pageRows));
+    QCOMPARE(client->requests().size(), 1);
+    QCOMPARE(client->requests().first().limit, std::optional<int>(pageRows));
+
+    while (model->canFetchMore(QModelIndex()))
+        model->fetchMore(QModelIndex());
+    QVERIFY(fixture.user().messages.isEmpty());
+    QCOMPARE(keysShown(model), expected);
+    // Each request asks for twice as many as the one before, so the whole
+    // list costs less than four times its rows.
+    int sent = 0;
+    std::optional<int> previous;
+    for (const RecordingServiceClient::Request& request : client->requests()) {
+        if (previous)
+            QCOMPARE(request.limit, std::optional<int>(2 * *previous));
+        previous = request.limit;
+        sent += request.answered;
+    }
+    QVERIFY2(sent < 4 * expected.size(), qPrintable(QString::number(sent)));
+}
+
+void PatientWindowsTest::clientPageKeepsItsRowsWhenTheListChanges()
+{
+    for (int index = 0; index < 12; ++index) {
+        if (!stored(Road::Client, QStringLiteral("Changing List %1").arg(index)))
+            store(Road::Client, patientNamed(QStringLiteral("Changing List %1").arg(index), Gender::MALE));
+    }
+    useRoad(Road::Client);
+    SearchPatientDialog::pageSize(4);
+    std::unique_ptr<SearchPatientDialog> page(MyQDialog::create<SearchPatientDialog>());
+    child<QLineEdit>(page.get(), "searchLineEdit")->setText(QStringLiteral("changing list"));
+    page->searchButtonClicked();
+    QAbstractItemModel* model = child<QTableView>(page.get(), "patientsTableView")->model();
+    const QList<std::optional<qint64>> first = keysShown(model);
+    QCOMPARE(first.size(), 4);
+
+    // Meanwhile the main computer gains a patient ahead of them all and
+    // loses the last one shown.
+    store(Road::Client, patientNamed(QStringLiteral("Changing List new"), Gender::MALE));
+    const std::shared_ptr<PatientDAO> standInPatients =
+        DataAccessObject::instanceOf<PatientDAO>(roads.standIn().container());
+    standInPatients->remove(*std::static_pointer_cast<Patient>(
+        dynamic_cast<MyQAbstractTableModel*>(model)->record(3)));
+
+    while (model->canFetchMore(QModelIndex()))
+        model->fetchMore(QModelIndex());
+    const QList<std::optional<qint64>> shown = keysShown(model);
+    QCOMPARE(shown.mid(0, 4), first);
+    QSet<qint64> distinct;
+    for (const std::optional<qint64>& key : shown)
+        distinct.insert(key.value_or(-1));
+    QCOMPARE(distinct.size(), shown.size());
+    // Every patient that was there all along is shown once, in the order of
+    // the list; the one added ahead of the rows shown is not.
+    QCOMPARE(shown.size(), 12);
+}
+
+void PatientWindowsTest::supersededChooserAnswerIsDropped()
+{
+    if (!stored(Road::Client, QStringLiteral("Latest Answer")))
+        store(Road::Client, patientNamed(QStringLiteral("Latest Answer"), Gender::MALE));
+    if (!stored(Road::Client, QStringLiteral("Lara Early")))
+        store(Road::Client, patientNamed(QStringLiteral("Lara Early"), Gender::FEMALE));
+    useRoad(Road::Client);
+    // The answer to the first key is slow to come.
+    const auto client = std::make_shared<RecordingServiceClient>(
+        *roads.client, [](const QString& text, std::optional<int>) { return text == QLatin1String("l") ? 600 : 0; });
+    ApplicationUtilities::serviceClient(client);
+    QList<std::shared_ptr<Patient>> chosen;
+    std::unique_ptr<ChoosePatientDialog> dialog(MyQDialog::create<ChoosePatientDialog>(chosen));
+    dialog->show();
+    QTableView* table = child<QTableView>(dialog.get(), "patientsTableView");
+    QTRY_VERIFY(table->model() != nullptr && table->model()->rowCount() > 0);
+
+    // The keys typed while the answer to the first is under way send no
+    // request of their own: the latest text follows that answer.
+    QTest::keyClicks(child<QLineEdit>(dialog.get(), "searchLineEdit"), QStringLiteral("latest answer"));
+    QTRY_COMPARE(client->texts(), (QStringList{QString(), QStringLiteral("l"), QStringLiteral("latest answer")}));
+    QTRY_COMPARE(table->model()->rowCount(), 1);
+    QCOMPARE(table->model()->index(0, 0).data().toString(), QStringLiteral("Latest Answer"));
+    // The answer to "l" (which holds Lara too) came, and was never shown.
+    QTest::qWait(50);
+    QCOMPARE(table->model()->rowCount(), 1);
+    QVERIFY(fixture.user().messages.isEmpty());
+}
+
+void PatientWindowsTest::chooserAnswerWaitsForAPageUnderWay()
+{
+    for (int index = 0; index < 6; ++index) {
+        if (!stored(Road::Client, QStringLiteral("Scrolled Past %1").arg(index)))
+            store(Road::Client, patientNamed(QStringLiteral("Scrolled Past %1").arg(index), Gender::MALE));
+    }
+    useRoad(Road::Client);
+    // The second page of the list is slow to come, and so is the answer to
+    // the text typed just before the user scrolled to the end.
+    const auto client = std::make_shared<RecordingServiceClient>(
+        *roads.client, [](const QString& text, std::optional<int> limit) {
+            if (text == QLatin1String("scrolled"))
+                return 100;
+            return limit && *limit > 2 ? 600 : 0;
+        });
+    ApplicationUtilities::serviceClient(client);
+    ChoosePatientDialog::pageSize(2);
+    QList<std::shared_ptr<Patient>> chosen;
+    // Not shown: the view would read further pages to fill itself.
+    std::unique_ptr<ChoosePatientDialog> dialog(MyQDialog::create<ChoosePatientDialog>(chosen));
+    QTableView* table = child<QTableView>(dialog.get(), "patientsTableView");
+    QTRY_VERIFY2(table->model() != nullptr && table->model()->rowCount() == 2,
+                 qPrintable(QStringLiteral("%1 rows, %2 messages, requests %3")
+                                .arg(table->model() ? table->model()->rowCount() : -1)
+                                .arg(fixture.user().messages.size())
+                                .arg(client->texts().join(QLatin1Char('|')))));
+    QPointer<QAbstractItemModel> everyone = table->model();
+
+    auto* line = child<QLineEdit>(dialog.get(), "searchLineEdit");
+    line->setText(QStringLiteral("scrolle"));
+    QTest::keyClick(line, Qt::Key_D);
+    // The answer to "scrolled" comes while the old list reads its page: it
+    // takes the table only once that read is over.
+    everyone->fetchMore(QModelIndex());
+    QVERIFY(!everyone.isNull());
+    QCOMPARE(everyone->rowCount(), 4);
+    QTRY_VERIFY(table->model() != everyone.data() && table->model()->rowCount() == 2);
+    QCOMPARE(table->model()->index(0, 0).data().toString().left(13), QStringLiteral("Scrolled Past"));
+    QTRY_VERIFY(everyone.isNull());
+    QVERIFY(fixture.user().messages.isEmpty());
 }
 
 void PatientWindowsTest::minimalPatientIsStoredAndCurrent_data()
@@ -780,7 +1035,8 @@ void PatientWindowsTest::chooserHandsBackTheCurrentPatient()
     QCOMPARE(fixture.user().messages.first().text, ApplicationUtilities::text(TextKey::patientNotSelected));
     QTest::keyClicks(child<QLineEdit>(dialog.get(), "searchLineEdit"), QStringLiteral("chosen"));
     QTableView* table = child<QTableView>(dialog.get(), "patientsTableView");
-    QCOMPARE(table->model()->rowCount(), 1);
+    // On a client the answer comes from the worker pool.
+    QTRY_VERIFY(table->model() != nullptr && table->model()->rowCount() == 1);
     table->setCurrentIndex(table->model()->index(0, 0));
     QTest::mouseClick(child<QPushButton>(dialog.get(), "okButton"), Qt::LeftButton);
     QCOMPARE(chosen.size(), 1);

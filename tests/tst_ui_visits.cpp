@@ -27,7 +27,9 @@
 #include "userinterface/visits/ChoosePatientVisitDialog.h"
 #include "userinterface/visits/EditPatientVisitDialog.h"
 #include "userinterface/visits/PatientVisitHistoryDialog.h"
+#include "userinterface/visits/PatientVisitOrder.h"
 #include "userinterface/visits/PatientVisitViewDialog.h"
+#include "userinterface/visits/PatientVisitsTableModel.h"
 #include "userinterface/visits/StoringPatientVisitDialog.h"
 #include "webservice/client/ApplicationUtilitiesWebService.h"
 #include "webservice/client/WebServiceClient.h"
@@ -102,6 +104,9 @@ private slots:
     void editOfAMissingVisitShowsAMessage();
     void historySearch_data();
     void historySearch();
+    void clientHistoryReadsTheRangeInOrderedSlices_data();
+    void clientHistoryReadsTheRangeInOrderedSlices();
+    void clientHistoryPageShowsTheRangeAsItScrolls();
     void newVisitOnThePageNeedsAPatient();
     void patientWindowAddsAndRefreshes();
     void patientWindowsCloseOnRebuild();
@@ -138,6 +143,7 @@ void VisitWindowsTest::init()
 void VisitWindowsTest::cleanup()
 {
     RoadFixture::deleteDialogs();
+    PatientVisitHistoryDialog::pageSize(PatientVisitsTableModel::defaultPageSize);
     useRoad(Road::MainComputer);
 }
 
@@ -604,6 +610,91 @@ void VisitWindowsTest::historySearch()
     QVERIFY(fixture.user().messages.isEmpty());
     QCOMPARE(table->model()->rowCount(), 0);
     QCOMPARE(table->model()->columnCount(), 3);
+}
+
+void VisitWindowsTest::clientHistoryReadsTheRangeInOrderedSlices_data()
+{
+    QTest::addColumn<int>("pageSize");
+    QTest::newRow("pages of 5") << 5;
+    QTest::newRow("pages of 1") << 1;
+    QTest::newRow("one page") << 1000;
+}
+
+void VisitWindowsTest::clientHistoryReadsTheRangeInOrderedSlices()
+{
+    QFETCH(int, pageSize);
+    // Busy days and quiet weeks, visits that share a time, and the range's
+    // two ends to the millisecond.
+    const QDateTime start(QDate(2011, 3, 1), QTime(0, 0));
+    const QDateTime end = start.addDays(40);
+    const std::shared_ptr<Patient> patient = storePatient(Road::Client, QStringLiteral("Sliced History"));
+    PatientVisitSearch whole;
+    whole.fromVisitDate = start;
+    whole.toVisitDate = end;
+    whole.patientSearch = std::make_shared<PatientSearch>();
+    const auto read = [this](PatientVisitSearch& search) {
+        Payload envelope = roads.credentials;
+        envelope.patientVisitSearch = std::make_shared<PatientVisitSearch>(search);
+        return roads.client->searchPatientVisits(envelope);
+    };
+    if (read(whole).isEmpty()) {
+        QList<QDateTime> dates{start, end, start.addSecs(-1), end.addMSecs(1)};
+        for (int index = 0; index < 30; ++index)
+            dates.append(start.addDays(30).addSecs(600 * (index / 2)));
+        for (int index = 0; index < 8; ++index)
+            dates.append(start.addDays(2 + 3 * index).addSecs(7 * 3600));
+        for (const QDateTime& date : dates) {
+            PatientVisit visit;
+            visit.patientId = patient->patientId;
+            visit.visitDate = date;
+            visit.notes = date.toString(Qt::ISODateWithMs);
+            storeVisit(Road::Client, visit);
+        }
+    }
+    const QList<std::shared_ptr<PatientVisit>> expected = PatientVisitOrder::newestFirst(read(whole));
+    QCOMPARE(expected.size(), 40);
+
+    PatientVisitsTableModel model(whole, read, TableColumns{{QStringLiteral("notes"), TextKey::note}}, pageSize);
+    QVERIFY(model.size() >= std::min(pageSize, 40));
+    if (pageSize < 40)
+        QVERIFY2(model.size() < 40, qPrintable(QString::number(model.size())));
+    while (model.canFetchMore())
+        model.fetchMore();
+    QVERIFY(fixture.user().messages.isEmpty());
+    QCOMPARE(model.size(), expected.size());
+    for (int row = 0; row < model.size(); ++row)
+        QCOMPARE(std::static_pointer_cast<PatientVisit>(model.record(row))->patientVisitId,
+                 expected.at(row)->patientVisitId);
+}
+
+void VisitWindowsTest::clientHistoryPageShowsTheRangeAsItScrolls()
+{
+    const QDateTime start(QDate(2009, 6, 1), QTime(0, 0));
+    const std::shared_ptr<Patient> patient = storePatient(Road::Client, QStringLiteral("Scrolled History"));
+    for (int index = 0; index < 12; ++index) {
+        PatientVisit visit;
+        visit.patientId = patient->patientId;
+        visit.visitDate = start.addDays(index / 2).addSecs(3600 * index);
+        visit.notes = QStringLiteral("scrolled %1").arg(index);
+        storeVisit(Road::Client, visit);
+    }
+    useRoad(Road::Client);
+    PatientVisitHistoryDialog::pageSize(3);
+    std::unique_ptr<PatientVisitHistoryDialog> page(MyQDialog::create<PatientVisitHistoryDialog>());
+    child<QDateTimeEdit>(page.get(), "fromDateTimeEdit")->setDateTime(start);
+    child<QDateTimeEdit>(page.get(), "toDateTimeEdit")->setDateTime(start.addDays(7));
+    page->searchButtonClicked();
+    QVERIFY(fixture.user().messages.isEmpty());
+    auto* table = child<QTableView>(page.get(), "patientVisitsTableView");
+    QAbstractItemModel* model = table->model();
+    QVERIFY(model->rowCount() >= 3);
+    QVERIFY2(model->rowCount() < 12, qPrintable(QString::number(model->rowCount())));
+    while (model->canFetchMore(QModelIndex()))
+        model->fetchMore(QModelIndex());
+    QStringList expected;
+    for (int index = 11; index >= 0; --index)
+        expected.append(QStringLiteral("scrolled %1").arg(index));
+    QCOMPARE(column(table, 2), expected);
 }
 
 void VisitWindowsTest::newVisitOnThePageNeedsAPatient()

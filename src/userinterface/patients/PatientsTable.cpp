@@ -17,9 +17,17 @@ PatientSearch Utilities::patientSearchFor(const QString& text)
     return criteria;
 }
 
+PatientsTableModel::PageReader Utilities::clientPatientPages(const ClientPatientSearch& clientSearch)
+{
+    return [clientSearch, envelope = MyQDialog::payload()](PatientSearch& page) {
+        Payload request = envelope;
+        request.patientSearch = std::make_shared<PatientSearch>(page);
+        return clientSearch(request);
+    };
+}
+
 void Utilities::populatePatientsTable(QTableView* view, const PatientSearch& criteria, const TableColumns& columns,
-                                      const std::shared_ptr<PatientDAO>& dao,
-                                      const std::function<QList<std::shared_ptr<Patient>>(const Payload&)>& clientSearch,
+                                      const std::shared_ptr<PatientDAO>& dao, const ClientPatientSearch& clientSearch,
                                       int pageRows)
 {
     QAbstractItemModel* model = nullptr;
@@ -27,10 +35,18 @@ void Utilities::populatePatientsTable(QTableView* view, const PatientSearch& cri
         model = new PatientsTableModel(
             criteria, [dao](PatientSearch& page) { return dao->find(&page); }, columns, pageRows);
     } else {
-        Payload envelope = MyQDialog::payload();
-        envelope.patientSearch = std::make_shared<PatientSearch>(criteria);
-        model = new MyQTableModel<Patient>(clientSearch(envelope), columns);
+        model = new PatientsTableModel(criteria, clientPatientPages(clientSearch), columns, pageRows,
+                                       PatientsTableModel::Paging::GrowingLimit);
     }
     model->setParent(view);
+    replaceModel(view, model);
+}
+
+void Utilities::populatePatientsTable(QTableView* view, const PatientSearch& criteria,
+                                      QList<std::shared_ptr<Patient>> firstPage, const TableColumns& columns,
+                                      const ClientPatientSearch& clientSearch, int pageRows)
+{
+    auto* model = new PatientsTableModel(criteria, std::move(firstPage), clientPatientPages(clientSearch), columns,
+                                         pageRows, PatientsTableModel::Paging::GrowingLimit, view);
     replaceModel(view, model);
 }

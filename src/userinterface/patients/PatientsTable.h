@@ -3,6 +3,7 @@
 #include "database/model/Patient.h"
 #include "database/search/PatientSearch.h"
 #include "userinterface/framework/MyQAbstractTableModel.h"
+#include "userinterface/patients/PatientsTableModel.h"
 #include "webservice/Payload.h"
 
 #include <QList>
@@ -24,15 +25,29 @@ namespace Utilities {
 // identificationCardOrTelephoneOrMobileContains.
 PatientSearch patientSearchFor(const QString& text);
 
-// Gives the view a new model over the patients the criteria find: on the
-// main computer (a data access given) read lazily in pages of pageRows,
-// newest first (PatientsTableModel); on a client the list that
-// clientSearch returns for an envelope with the criteria. The old model is
-// replaced only once the patients have arrived, so a failure (which goes
-// to the caller) leaves the table as it was.
+// A search operation of the main computer's service (searchPatients,
+// findPatientForSelection) for an envelope.
+using ClientPatientSearch = std::function<QList<std::shared_ptr<Patient>>(const Payload&)>;
+
+// The page reader of a client: each page goes in an envelope of the
+// logged-in user (MyQDialog::payload, taken now) with the page's criteria.
+PatientsTableModel::PageReader clientPatientPages(const ClientPatientSearch& clientSearch);
+
+// Gives the view a new model over the patients the criteria find, read
+// lazily in pages of pageRows, newest first (PatientsTableModel): on the
+// main computer (a data access given) by keyset, on a client through
+// clientSearch with a growing limit. The old model is replaced only once
+// the first page has arrived, so a failure (which goes to the caller)
+// leaves the table as it was.
 void populatePatientsTable(QTableView* view, const PatientSearch& criteria, const TableColumns& columns,
-                           const std::shared_ptr<PatientDAO>& dao,
-                           const std::function<QList<std::shared_ptr<Patient>>(const Payload&)>& clientSearch,
+                           const std::shared_ptr<PatientDAO>& dao, const ClientPatientSearch& clientSearch,
                            int pageRows);
+
+// Gives the view a new model over a first page that was read elsewhere for
+// PatientsTableModel::firstPageSearch(criteria, pageRows) on a client; the
+// later pages come through clientSearch.
+void populatePatientsTable(QTableView* view, const PatientSearch& criteria,
+                           QList<std::shared_ptr<Patient>> firstPage, const TableColumns& columns,
+                           const ClientPatientSearch& clientSearch, int pageRows);
 
 } // namespace Utilities

@@ -19,8 +19,9 @@ struct PatientSearch;
 // names), lists them newest first and offers the five actions on the
 // patient of the current row, New Patient and the patients report.
 //
-// On the main computer the table reads the practice lazily
-// (PatientsTableModel); on a client it holds what searchPatients returns.
+// The table reads the patients lazily, newest first (PatientsTableModel):
+// on the main computer through the data access, on a client through
+// searchPatients.
 // The main window owns the page, places it in its page area and calls
 // searchButtonClicked() whenever it shows it. Window thread only.
 class SearchPatientDialog : public SearchPatientUI {
@@ -34,7 +35,8 @@ public:
     // Invokable by name: the main window calls it when it shows the page.
     Q_INVOKABLE void searchButtonClicked();
 
-    // The rows the patients page reads at a time on the main computer.
+    // The rows the patients page reads at a time (on a client: the first
+    // answer's limit, doubled for each further one).
     static void pageSize(int rows);
 
 protected:

@@ -15,6 +15,7 @@
 #include "userinterface/visits/EditPatientVisitDialog.h"
 #include "userinterface/visits/PatientVisitOrder.h"
 #include "userinterface/visits/PatientVisitViewDialog.h"
+#include "userinterface/visits/PatientVisitsTableModel.h"
 #include "webservice/client/WebServiceClient.h"
 
 #include <QAction>
@@ -34,6 +35,8 @@ QList<QPointer<PatientVisitHistoryDialog>>& patientWindows()
     return windows;
 }
 
+int pageRows = PatientVisitsTableModel::defaultPageSize;
+
 // Shows a window made by the action, deleted when it closes.
 void showOwnWindow(QDialog* window)
 {
@@ -46,6 +49,11 @@ void showOwnWindow(QDialog* window)
 PatientVisitHistoryDialog::PatientVisitHistoryDialog(std::shared_ptr<Patient> patient)
     : selectedPatient(std::move(patient))
 {
+}
+
+void PatientVisitHistoryDialog::pageSize(int rows)
+{
+    pageRows = rows;
 }
 
 void PatientVisitHistoryDialog::closePatientWindows()
@@ -213,14 +221,32 @@ void PatientVisitHistoryDialog::searchButtonClicked()
         QList<std::shared_ptr<PatientVisit>> visits;
         // A range that ends before it begins holds no visit: no need to ask.
         const bool emptyRange = search.fromVisitDate && search.toVisitDate && *search.fromVisitDate > *search.toVisitDate;
-        if (!emptyRange && standaloneMode()) {
-            visits = patientVisitDAO->find(&search);
-        } else if (!emptyRange) {
-            Payload envelope = payload();
-            envelope.patientVisitSearch = std::make_shared<PatientVisitSearch>(search);
-            visits = webServiceClient->searchPatientVisits(envelope);
+        // Every patient's visits over a range may be tens of thousands: a
+        // client reads them in slices of time as the table scrolls. One
+        // patient's come in one answer.
+        const bool sliced = search.fromVisitDate && search.toVisitDate && !search.patientId;
+        if (!emptyRange && !standaloneMode() && sliced) {
+            const std::shared_ptr<WebServiceClient> client = webServiceClient;
+            auto* model = new PatientVisitsTableModel(
+                search,
+                [client, envelope = payload()](PatientVisitSearch& slice) {
+                    Payload request = envelope;
+                    request.patientVisitSearch = std::make_shared<PatientVisitSearch>(slice);
+                    return client->searchPatientVisits(request);
+                },
+                displayedColumnsLinkedHashMap, pageRows, patientVisitsTableView);
+            Utilities::replaceModel(patientVisitsTableView, model);
+        } else {
+            if (!emptyRange && standaloneMode()) {
+                visits = patientVisitDAO->find(&search);
+            } else if (!emptyRange) {
+                Payload envelope = payload();
+                envelope.patientVisitSearch = std::make_shared<PatientVisitSearch>(search);
+                visits = webServiceClient->searchPatientVisits(envelope);
+            }
+            populateTable(patientVisitsTableView, PatientVisitOrder::newestFirst(visits),
+                          displayedColumnsLinkedHashMap);
         }
-        populateTable(patientVisitsTableView, PatientVisitOrder::newestFirst(visits), displayedColumnsLinkedHashMap);
         optionsToolBar->setEnabled(false);
         connect(patientVisitsTableView->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                 &PatientVisitHistoryDialog::patientVisitsTableViewCurrentRowChanged);

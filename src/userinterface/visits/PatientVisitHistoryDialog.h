@@ -25,6 +25,10 @@ struct PatientVisit;
 // practice may hold a million patients, and the search needs none of the
 // others.
 //
+// On a client the visits of every patient are read lazily, in slices of
+// time from the range's end (PatientVisitsTableModel); the visits of one
+// patient, and everything on the main computer, in one search.
+//
 // The windows of one patient are closed together by closePatientWindows(),
 // so that no patient's data stays on screen after a logout or a rebuilt
 // main window. Window thread only.
@@ -40,6 +44,9 @@ public:
 
     // Closes every open window of one patient.
     static void closePatientWindows();
+
+    // The visits a client's slice of time aims at (about a page).
+    static void pageSize(int rows);
 
 public slots:
     // The visit search with the combo box's patient and the two dates.

@@ -59,6 +59,7 @@ QWidget* clientSearchPage()
     const std::shared_ptr<WebServiceClient> client = ApplicationUtilities::serviceClient();
     Payload search = MyQDialog::payload();
     search.patientSearch = std::make_shared<PatientSearch>();
+    search.patientSearch->limit = 1;
     if (client->searchPatients(search).isEmpty()) {
         for (const auto& [name, mobile] : {std::pair{QStringLiteral("Nadia Farouk Salem"), QStringLiteral("01002223334")},
                                            std::pair{QStringLiteral("Karim Adel Hosny"), QStringLiteral("01115556667")}}) {
