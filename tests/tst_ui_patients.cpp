@@ -39,6 +39,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QImage>
 #include <QTest>
 #include <QTimer>
 
@@ -773,6 +774,11 @@ void PatientWindowsTest::toolBarWaitsForACurrentRowAndHighlightShowsOnce()
     QWidget* container = child<QWidget>(page.get(), "addPatientButtonContainerWidget");
     QTRY_VERIFY(container->styleSheet().contains(QStringLiteral("#FF9442")));
     QVERIFY(!Preferences::open()->value(TextConstant::FIRST_TIME_PREFERENCE_KEY, true).toBool());
+    // The orange border is painted around the button, not only set.
+    const QImage drawn = container->grab().toImage();
+    const QColor edge = drawn.pixelColor(2, drawn.height() / 2);
+    QVERIFY2(edge.red() > 150 && edge.red() - edge.blue() > 80 && edge.green() < edge.red(),
+             qPrintable(edge.name()));
     QTest::mouseClick(child<QPushButton>(page.get(), "addPatientButton"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(container->styleSheet().contains(QStringLiteral("border: none")), 4000);
 
