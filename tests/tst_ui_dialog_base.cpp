@@ -144,7 +144,11 @@ private Q_SLOTS:
             QVERIFY(table->verticalHeader()->isHidden());
             QCOMPARE(table->selectionBehavior(), QAbstractItemView::SelectRows);
             QVERIFY(!table->horizontalHeader()->highlightSections());
-            QCOMPARE(table->horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
+            // Columns as wide as their contents, widened by the user, the last one stretching.
+            QCOMPARE(table->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
+            QVERIFY(table->horizontalHeader()->stretchLastSection());
+            // Tab leaves the table.
+            QVERIFY(!table->tabKeyNavigation());
         }
         const QList<QDateTimeEdit*> editors = dialog->findChildren<QDateTimeEdit*>();
         QCOMPARE(editors.size(), 2);

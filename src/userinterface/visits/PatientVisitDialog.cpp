@@ -342,15 +342,15 @@ void PatientVisitDialog::initializeLists()
 
 void PatientVisitDialog::prepareTable(QTableView* tableView)
 {
-    // The columns share the width; a row keeps the height of one line, so
-    // that a long note does not push the other rows out of view.
-    tableView->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    tableView->resizeColumnsToContents();
+    // The columns fit their contents as in every table of the program; a
+    // row keeps the height of one line, so that a long note does not push
+    // the other rows out of view.
+    Utilities::fitColumns(tableView);
 }
 
 void PatientVisitDialog::refreshComplaintsTable()
 {
-    complaintsTableView->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    Utilities::fitColumns(complaintsTableView);
 }
 
 void PatientVisitDialog::calculateBMI()
