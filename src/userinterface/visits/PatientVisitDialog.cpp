@@ -232,6 +232,17 @@ void PatientVisitDialog::initialize()
                                 + scrollArea->verticalScrollBar()->sizeHint().width() + 2 * scrollArea->frameWidth());
     resize(size().expandedTo(minimumSizeHint()));
     centreAboveMiddle(this);
+    // The vital signs row by row, then the complaints and the note; the
+    // visit's doctor and date-time (now) come before them, and typing starts
+    // in the temperature.
+    Utilities::orderTabs({doctorComboBox, tabWidget, patientVisitDateTimeEdit, temperatureLineEdit,
+                          temperatureUnitComboBox, pulseRateLineEdit, pulseRateTypeComboBox,
+                          systolicBloodPressureLineEdit, diastolicBloodPressureLineEdit, weightLineEdit,
+                          weightUnitComboBox, heightLineEdit, heightUnitComboBox, respiratoryRateLineEdit,
+                          oxygenSaturationLineEdit, painLevelComboBox, bloodGlucoseLineEdit, bloodGlucoseComboBox,
+                          addComplaintButton, complaintsTableView, editComplaintButton, removeComplaintButton,
+                          notePlainTextEdit, patientVisitTemplatesButton, okButton, cancelButton});
+    temperatureLineEdit->setFocus(Qt::OtherFocusReason);
 }
 
 void PatientVisitDialog::initializeMesaurementsWidget()
