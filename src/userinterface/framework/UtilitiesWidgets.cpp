@@ -399,8 +399,10 @@ void orderTabs(std::initializer_list<QWidget*> chain)
 
 bool growsVertically(QWidget* window)
 {
+    // Those on another tab count; the lists of a combo box's or a date
+    // editor's pop-up are windows of their own.
     for (QAbstractScrollArea* area : window->findChildren<QAbstractScrollArea*>()) {
-        if (area->isVisibleTo(window))
+        if (area->window() == window && !area->isHidden())
             return true;
     }
     return false;
