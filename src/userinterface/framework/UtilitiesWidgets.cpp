@@ -126,10 +126,14 @@ public:
         m_model = model;
         if (model != nullptr) {
             connect(model, &QAbstractItemModel::modelReset, this, &TableFitting::fit);
-            connect(model, &QAbstractItemModel::rowsInserted, this, &TableFitting::fit);
-            connect(model, &QAbstractItemModel::rowsRemoved, this, &TableFitting::fit);
-            connect(model, &QAbstractItemModel::dataChanged, this, &TableFitting::fit);
             connect(model, &QAbstractItemModel::layoutChanged, this, &TableFitting::fit);
+            // The first rows of a fill; the pages that scrolling fetches
+            // later keep the widths the user may have chosen meanwhile.
+            connect(model, &QAbstractItemModel::rowsInserted, this,
+                    [this](const QModelIndex&, int first, int) {
+                        if (first == 0)
+                            fit();
+                    });
         }
         fit();
     }
