@@ -34,7 +34,11 @@
 class UiFixture {
 public:
     // The start-up over a new program folder; false when it failed.
-    bool start()
+    bool start() { return prepare() && restart(); }
+
+    // Everything of start() but the start-up itself, for a test that runs
+    // another one over folder() (whose database does not exist yet).
+    bool prepare()
     {
         if (!m_folder.isValid())
             return false;
@@ -43,7 +47,7 @@ public:
         Logging::initialize(Logging::Options{m_folder.filePath(QStringLiteral("logs.log")), 4 * 1024 * 1024, false});
         resetUser();
         Main::connectDesktopToUserInteraction();
-        return restart();
+        return true;
     }
 
     // The start-up again over the same folder, for instance after a flow that

@@ -130,6 +130,30 @@ private Q_SLOTS:
         QVERIFY(ProbeDialog::destroyed);
     }
 
+    // A long name is not cut while another column stands empty: each fill
+    // fits the columns to their contents, the last one taking the rest.
+    void aTableFitsItsColumnsToEachFill()
+    {
+        std::unique_ptr<ProbeDialog> dialog(MyQDialog::create<ProbeDialog>());
+        QTableView* table = dialog->findChildren<QTableView*>(Qt::FindDirectChildrenOnly).first();
+        table->resize(300, 200);
+        dialog->show();
+        const QString name = QStringLiteral("Fatma Mohamed Hussein El-Abbas Abdel-Rahman");
+        auto* rows = new QStandardItemModel(2, 3);
+        rows->setItem(0, 0, new QStandardItem(name));
+        rows->setItem(0, 1, new QStandardItem(QStringLiteral("City 47")));
+        Utilities::replaceModel(table, rows);
+        QHeaderView* header = table->horizontalHeader();
+        QVERIFY(header->sectionSize(0) > table->fontMetrics().horizontalAdvance(name));
+        QVERIFY(header->sectionSize(1) < header->sectionSize(0));
+        // The user widens a column; the next fill fits them again.
+        header->resizeSection(1, 250);
+        auto* again = new QStandardItemModel(1, 3);
+        again->setItem(0, 1, new QStandardItem(QStringLiteral("Alexandria")));
+        Utilities::replaceModel(table, again);
+        QVERIFY(header->sectionSize(1) < 250);
+    }
+
     void everyDateEditorAndTableIsSetUpIncludingThoseOfInitialize()
     {
         std::unique_ptr<ProbeDialog> dialog(MyQDialog::create<ProbeDialog>());
@@ -144,7 +168,11 @@ private Q_SLOTS:
             QVERIFY(table->verticalHeader()->isHidden());
             QCOMPARE(table->selectionBehavior(), QAbstractItemView::SelectRows);
             QVERIFY(!table->horizontalHeader()->highlightSections());
-            QCOMPARE(table->horizontalHeader()->sectionResizeMode(0), QHeaderView::Stretch);
+            // Columns as wide as their contents, widened by the user, the last one stretching.
+            QCOMPARE(table->horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
+            QVERIFY(table->horizontalHeader()->stretchLastSection());
+            // Tab leaves the table.
+            QVERIFY(!table->tabKeyNavigation());
         }
         const QList<QDateTimeEdit*> editors = dialog->findChildren<QDateTimeEdit*>();
         QCOMPARE(editors.size(), 2);

@@ -19,6 +19,8 @@
 #include "webservice/client/WebServiceClient.h"
 
 #include <QDir>
+#include <QImage>
+#include <QProgressBar>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -99,6 +101,8 @@ private slots:
     void anUnreachableMainComputerIsOneErrorAndClosesTheWindow();
     void progressWindowStopsItsTask_data();
     void progressWindowStopsItsTask();
+    void progressShowsItsPercentage_data();
+    void progressShowsItsPercentage();
 
 private:
     SpringConfiguration& storage(Road road) { return ::storage(road, *m_session.standIn); }
@@ -282,6 +286,36 @@ void InvestigationsDownloadWindowsTest::progressWindowStopsItsTask()
         dialog->progress(100);
     QVERIFY(!dialog->isVisible());
     QCOMPARE(runnable->terminated.load(), stops);
+}
+
+void InvestigationsDownloadWindowsTest::progressShowsItsPercentage_data()
+{
+    QTest::addColumn<Language>("language");
+    QTest::newRow("English") << Language::ENGLISH;
+    QTest::newRow("Arabic") << Language::ARABIC;
+}
+
+// The percentage stands in the middle of the bar, over the part not yet
+// filled at 42 %: some of its pixels are dark, whichever way the bar fills.
+void InvestigationsDownloadWindowsTest::progressShowsItsPercentage()
+{
+    QFETCH(Language, language);
+    UiFixture::useLanguage(language);
+    std::unique_ptr<InvestigationsDownloadDialog> dialog(MyQDialog::create<InvestigationsDownloadDialog>());
+    dialog->progress(42);
+    dialog->show();
+    QProgressBar* bar = dialog->findChild<QProgressBar*>(QStringLiteral("downloadProgressBar"));
+    QVERIFY(bar);
+    const QImage drawn = bar->grab().toImage();
+    int dark = 0;
+    for (int x = drawn.width() * 2 / 5; x < drawn.width() * 11 / 20; ++x) {
+        for (int y = 2; y < drawn.height() - 2; ++y) {
+            const QColor pixel = drawn.pixelColor(x, y);
+            dark += pixel.red() < 128 && pixel.green() < 128 && pixel.blue() < 128 ? 1 : 0;
+        }
+    }
+    UiFixture::useLanguage(Language::ENGLISH);
+    QVERIFY2(dark > 10, qPrintable(QString::number(dark)));
 }
 
 QTEST_MAIN(InvestigationsDownloadWindowsTest)

@@ -135,6 +135,7 @@ private slots:
     void recordToFormAndBack();
     void storedNumbersShowAsTheyReadBack_data();
     void storedNumbersShowAsTheyReadBack();
+    void storedGlucoseShowsWithoutADanglingPoint();
     void patientChooserKeepsTheFirstChoiceOnCancel();
     void chooseOpensThePatientChooser();
     void templateTextIsAppendedAsAParagraph();
@@ -377,7 +378,8 @@ void PatientVisitEditorTest::storedNumbersShowAsTheyReadBack_data()
 {
     QTest::addColumn<float>("height");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("whole, its point kept") << 170.0f << "170.";
+    QTest::newRow("whole, no point dangling") << 170.0f << "170";
+    QTest::newRow("whole, the height of the note") << 175.0f << "175";
     QTest::newRow("two decimals") << 1.75f << "1.75";
     QTest::newRow("longer than the field, whole") << 172.5f << "172.5";
     QTest::newRow("thousands, no fraction") << 1000.0f << "1000";
@@ -401,6 +403,19 @@ void PatientVisitEditorTest::storedNumbersShowAsTheyReadBack()
         QCOMPARE(again->height, std::nullopt);
     else
         QCOMPARE(again->height, std::optional<float>(height));
+}
+
+// The blood glucose field holds four characters too: 126 reads as the value.
+void PatientVisitEditorTest::storedGlucoseShowsWithoutADanglingPoint()
+{
+    PatientVisit visit;
+    visit.bloodGlucoseLevel = 126.0f;
+    visit.bloodGlucoseLevelUnit = QStringLiteral("Milligrams Per Decilitre");
+    const Editor editor = newEditor();
+    editor->populateViewsWithPatientVisit(visit);
+    QCOMPARE(editor->bloodGlucoseLineEdit->text(), QStringLiteral("126"));
+    QCOMPARE(editor->bloodGlucoseLineEdit->maxLength(), 4);
+    QCOMPARE(editor->createPatientVisit()->bloodGlucoseLevel, std::optional<float>(126.0f));
 }
 
 void PatientVisitEditorTest::patientChooserKeepsTheFirstChoiceOnCancel()

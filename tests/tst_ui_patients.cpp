@@ -46,6 +46,7 @@
 #include <QSet>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QImage>
 #include <QTest>
 #include <QTimer>
 
@@ -226,6 +227,8 @@ private slots:
     void rejectionsKeepTheDialogOpen_data();
     void rejectionsKeepTheDialogOpen();
     void itemsAddedAndRemovedBeforeSaving();
+    void aBirthDateTypedIntoTheEmptyFieldIsStored_data();
+    void aBirthDateTypedIntoTheEmptyFieldIsStored();
     void addNewCityIsSelectedAndStored();
     void noteTemplatesAppendParagraphs();
     void retryAfterRolledBackSaveStoresEverything();
@@ -678,6 +681,35 @@ void PatientWindowsTest::rejectionsKeepTheDialogOpen()
     QVERIFY(dialog->isVisible());
     QCOMPARE(child<QLineEdit>(dialog.get(), "nameLineEdit")->text(), name);
     QCOMPARE(count(road), before);
+}
+
+void PatientWindowsTest::aBirthDateTypedIntoTheEmptyFieldIsStored_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QDate>("expected");
+    QTest::newRow("as the field shows dates") << QStringLiteral("2 Mar 2000") << QDate(2000, 3, 2);
+    QTest::newRow("two-digit day, late month") << QStringLiteral("17 Nov 1985") << QDate(1985, 11, 17);
+}
+
+// The empty field shows no date to type over: the typed date is the one stored.
+void PatientWindowsTest::aBirthDateTypedIntoTheEmptyFieldIsStored()
+{
+    QFETCH(QString, typed);
+    QFETCH(QDate, expected);
+    const QString name = QStringLiteral("Typed Birth ") + QString::fromLatin1(QTest::currentDataTag());
+    std::unique_ptr<AddPatientDialog> dialog(MyQDialog::create<AddPatientDialog>());
+    dialog->show();
+    fill(dialog.get(), name, Text::male.value());
+    auto* birthDate = child<QDateEdit>(dialog.get(), "birthDateEdit");
+    QVERIFY(!Utilities::dateOf(birthDate));
+    birthDate->setFocus(Qt::TabFocusReason);
+    QTest::keyClicks(birthDate, typed);
+    QCOMPARE(birthDate->date(), expected);
+    QTest::mouseClick(child<QPushButton>(dialog.get(), "okButton"), Qt::LeftButton);
+    const std::shared_ptr<Patient> patient = stored(Road::MainComputer, name);
+    QVERIFY(patient);
+    QVERIFY(patient->birthDate);
+    QCOMPARE(patient->birthDate->toLocalTime().date(), expected);
 }
 
 void PatientWindowsTest::itemsAddedAndRemovedBeforeSaving()
@@ -1170,6 +1202,11 @@ void PatientWindowsTest::toolBarWaitsForACurrentRowAndHighlightShowsOnce()
     QWidget* container = child<QWidget>(page.get(), "addPatientButtonContainerWidget");
     QTRY_VERIFY(container->styleSheet().contains(QStringLiteral("#FF9442")));
     QVERIFY(!Preferences::open()->value(TextConstant::FIRST_TIME_PREFERENCE_KEY, true).toBool());
+    // The orange border is painted around the button, not only set.
+    const QImage drawn = container->grab().toImage();
+    const QColor edge = drawn.pixelColor(2, drawn.height() / 2);
+    QVERIFY2(edge.red() > 150 && edge.red() - edge.blue() > 80 && edge.green() < edge.red(),
+             qPrintable(edge.name()));
     QTest::mouseClick(child<QPushButton>(page.get(), "addPatientButton"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(container->styleSheet().contains(QStringLiteral("border: none")), 4000);
 

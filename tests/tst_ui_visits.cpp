@@ -500,7 +500,7 @@ void VisitWindowsTest::editRemovesAComplaint()
     dialog->show();
     QCOMPARE(dialog->windowTitle(), text(TextKey::editPatientVisit));
     QCOMPARE(child<QLabel>(dialog, "selectedPatientLabel")->text(), *patient->name);
-    QCOMPARE(child<QLineEdit>(dialog, "heightLineEdit")->text(), QStringLiteral("170."));
+    QCOMPARE(child<QLineEdit>(dialog, "heightLineEdit")->text(), QStringLiteral("170"));
     QCOMPARE(child<QLineEdit>(dialog, "temperatureLineEdit")->text(), QStringLiteral("37"));
     auto* complaints = child<QTableView>(dialog, "complaintsTableView");
     QCOMPARE(complaints->model()->rowCount(), 1);

@@ -1,4 +1,6 @@
+#include "DeveloperSession.h"
 #include "UiFixture.h"
+#include "WindowRegistry.h"
 
 #include "bean/Text.h"
 #include "userinterface/mainwindow/AboutDialog.h"
@@ -9,14 +11,21 @@
 #include "userinterface/profileitems/MedicationUI.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDialog>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 #include <QTextDocumentFragment>
 
@@ -76,6 +85,35 @@ QString withoutNames(QString text)
     return text;
 }
 
+// The widgets of the window that a user meets: shown, outside the pop-up
+// calendars of the date editors.
+template <class W>
+QList<W*> shownWidgets(QWidget* window)
+{
+    QList<W*> found;
+    for (W* widget : window->findChildren<W*>()) {
+        bool inCalendar = false;
+        for (QWidget* up = widget->parentWidget(); up != nullptr && up != window; up = up->parentWidget())
+            inCalendar = inCalendar || qobject_cast<QCalendarWidget*>(up) != nullptr;
+        if (!inCalendar && widget->isVisibleTo(window))
+            found.append(widget);
+    }
+    return found;
+}
+
+// Whether the window has a field a user types into or chooses from (a
+// list or a table is not opened on: its first row would become current).
+bool hasField(QWidget* window)
+{
+    for (QWidget* widget : shownWidgets<QWidget>(window)) {
+        if (widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus) && qobject_cast<QAbstractButton*>(widget) == nullptr
+            && qobject_cast<QTabBar*>(widget) == nullptr && qobject_cast<QAbstractItemView*>(widget) == nullptr
+            && widget->focusProxy() == nullptr)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 class TestWindowContracts : public QObject {
@@ -85,17 +123,95 @@ private:
     UiFixture m_fixture;
 
 private Q_SLOTS:
+    // The practice of the developer tool's windows: patient 1 with his
+    // profile and visits, presets and templates.
     void initTestCase()
     {
-        QVERIFY(m_fixture.start());
+        QVERIFY(m_fixture.prepare());
+        DeveloperSession::startOverSamplePractice(m_fixture.folder());
         MainWindow::feedbackDecision() = [] { return false; };
     }
     void cleanup()
     {
         delete MainWindow::existingInstance();
+        DeveloperSession::useStandaloneMode();
         UiFixture::useLanguage(Language::ENGLISH);
     }
-    void cleanupTestCase() { m_fixture.stop(); }
+    void cleanupTestCase() { DeveloperSession::finish(); }
+
+    // Every window of the developer tool, as its gallery draws it.
+    void everyWindow_data()
+    {
+        QTest::addColumn<QString>("window");
+        for (const DeveloperWindow& window : WindowRegistry::windows())
+            QTest::newRow(qPrintable(window.name())) << window.name();
+    }
+    std::unique_ptr<QWidget> buildRegistered(const QString& name)
+    {
+        const std::optional<DeveloperWindow> window = WindowRegistry::find(name);
+        if (!window)
+            return nullptr;
+        if (window->clientMode)
+            DeveloperSession::useClientMode(m_fixture.folder());
+        std::unique_ptr<QWidget> built(window->build());
+        if (built) {
+            built->show();
+            QCoreApplication::processEvents();
+        }
+        return built;
+    }
+
+    // Tab leaves every note without writing into it, the window opens on a
+    // field rather than a button, and every table fits its columns to their
+    // contents (resizable, the last one stretching) and lets Tab leave it.
+    void everyWindowKeepsTheKeyboardAndTableRules_data() { everyWindow_data(); }
+    void everyWindowKeepsTheKeyboardAndTableRules()
+    {
+        QFETCH(QString, window);
+        const std::unique_ptr<QWidget> built = buildRegistered(window);
+        QVERIFY(built);
+        if (hasField(built.get())) {
+            QWidget* first = built->focusWidget();
+            QVERIFY2(first != nullptr && first != built.get(), "no widget takes the focus");
+            QVERIFY2(qobject_cast<QAbstractButton*>(first) == nullptr && qobject_cast<QTabBar*>(first) == nullptr,
+                     qPrintable(first->objectName()));
+        }
+        for (QPlainTextEdit* note : shownWidgets<QPlainTextEdit>(built.get())) {
+            if (note->isReadOnly() || !note->isEnabled())
+                continue;
+            note->setFocus();
+            const QString before = note->toPlainText();
+            QTest::keyClick(note, Qt::Key_Tab);
+            QVERIFY2(!note->toPlainText().contains(QLatin1Char('\t')), qPrintable(note->objectName()));
+            QCOMPARE(note->toPlainText(), before);
+        }
+        for (QTableView* table : shownWidgets<QTableView>(built.get())) {
+            const QString name = table->objectName();
+            QVERIFY2(!table->tabKeyNavigation(), qPrintable(name));
+            QHeaderView* header = table->horizontalHeader();
+            QVERIFY2(header->stretchLastSection(), qPrintable(name));
+            for (int column = 0; column < header->count(); ++column)
+                QVERIFY2(header->sectionResizeMode(column) == QHeaderView::Interactive,
+                         qPrintable(name + QStringLiteral(" column ") + QString::number(column)));
+        }
+    }
+
+    // In Arabic a note is written from the right edge: its empty cursor
+    // stands at the right.
+    void inArabicEveryNoteIsRightAligned_data() { everyWindow_data(); }
+    void inArabicEveryNoteIsRightAligned()
+    {
+        QFETCH(QString, window);
+        UiFixture::useLanguage(Language::ARABIC);
+        const std::unique_ptr<QWidget> built = buildRegistered(window);
+        QVERIFY(built);
+        for (QPlainTextEdit* note : shownWidgets<QPlainTextEdit>(built.get())) {
+            note->clear();
+            QCoreApplication::processEvents();
+            QVERIFY2(note->cursorRect().left() > note->viewport()->width() / 2,
+                     qPrintable(note->objectName() + QStringLiteral(" at ") + QString::number(note->cursorRect().left())));
+        }
+    }
 
     void theFormsCarryTheirNamesClassesAndProperties_data()
     {

@@ -3,7 +3,7 @@
 //
 //   cliniveron-developer --list
 //   cliniveron-developer --window NAME [--folder DIR]
-//   cliniveron-developer --gallery DIR
+//   cliniveron-developer --gallery DIR   (also DIR/titles.txt: each picture's window title)
 #include "DeveloperSession.h"
 #include "WindowRegistry.h"
 
@@ -20,6 +20,8 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
+#include <QPainter>
 #include <QPixmap>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -111,9 +113,24 @@ int openWindow(const QString& name, const QString& folderOption)
     return status;
 }
 
-// Builds, shows and grabs one window; false when it failed.
+// The window as the user sees it: with a menu that it has opened drawn over
+// it where the menu stands, and the menu closed afterwards.
+QPixmap picture(QWidget* window)
+{
+    QPixmap drawn = window->grab();
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        QPainter painter(&drawn);
+        painter.drawPixmap(window->mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->grab());
+        painter.end();
+        popup->close();
+    }
+    return drawn;
+}
+
+// Builds, shows and grabs one window and adds "<picture name>\t<title>" to
+// the titles; false when it failed.
 bool drawWindow(const DeveloperWindow& window, const QString& language, const QString& folder, const QDir& output,
-                RecordingUserInteraction& user)
+                RecordingUserInteraction& user, QStringList& titles)
 {
     const qsizetype messagesBefore = user.messages.size();
     bool drawn = false;
@@ -128,9 +145,10 @@ bool drawWindow(const DeveloperWindow& window, const QString& language, const QS
         widget->show();
         settle(150);
         const QString file = output.filePath(QStringLiteral("%1-%2.png").arg(window.name(), language));
-        drawn = widget->grab().save(file);
+        drawn = picture(widget.get()).save(file);
         if (!drawn)
             std::fprintf(stderr, "%s could not be written\n", qPrintable(file));
+        titles.append(QStringLiteral("%1-%2\t%3").arg(window.name(), language, widget->windowTitle()));
         widget->hide();
     } catch (...) {
         std::fprintf(stderr, "%s (%s) failed: %s\n", qPrintable(window.name()), qPrintable(language),
@@ -160,6 +178,7 @@ int gallery(const QString& outputFolder)
     const ScopedUserInteraction scope(user);
     Main::connectDesktopToUserInteraction();
     int failures = 0;
+    QStringList titles;
     try {
         DeveloperSession::startOverSamplePractice(folder);
         const QList<std::pair<Language, QString>> languages = {{Language::ENGLISH, QStringLiteral("en")},
@@ -167,7 +186,7 @@ int gallery(const QString& outputFolder)
         for (const auto& [language, suffix] : languages) {
             setLanguage(language);
             for (const DeveloperWindow& window : WindowRegistry::windows()) {
-                if (!drawWindow(window, suffix, folder, output, *user))
+                if (!drawWindow(window, suffix, folder, output, *user, titles))
                     ++failures;
             }
         }
@@ -176,6 +195,14 @@ int gallery(const QString& outputFolder)
         ++failures;
     }
     DeveloperSession::finish();
+    // Each picture's window title, so that a title is checked without
+    // opening the window.
+    QFile titleFile(output.filePath(QStringLiteral("titles.txt")));
+    if (!titleFile.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)
+        || titleFile.write((titles.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8()) < 0) {
+        std::fprintf(stderr, "%s could not be written\n", qPrintable(titleFile.fileName()));
+        ++failures;
+    }
     std::printf("%lld windows drawn into %s, %d failed\n",
                 static_cast<long long>(WindowRegistry::windows().size() * 2 - failures),
                 qPrintable(output.absolutePath()), failures);

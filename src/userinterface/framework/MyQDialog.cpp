@@ -54,9 +54,23 @@ void MyQDialog::runConstructionSequence()
     resize(size().expandedTo(minimumSizeHint()));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     centreAboveMiddle(this);
+    const QPoint centred = pos();
     initialize();
     Utilities::prepareDateEditors(this);
     Utilities::prepareTables(this);
+    Utilities::prepareTextEditors(this);
+    Utilities::prepareLabels(this);
+    Utilities::prepareProgressBars(this);
+    Utilities::focusFirstField(this);
+    // A form of fields alone (nothing that scrolls) opens as high as its
+    // fields need, without the empty band its spacers would stretch into;
+    // initialize() has hidden what it hides.
+    if (!Utilities::growsVertically(this)) {
+        resize(width(), minimumSizeHint().height());
+        // Centred again unless initialize() has placed the window itself.
+        if (pos() == centred)
+            centreAboveMiddle(this);
+    }
 }
 
 void MyQDialog::operation(const MyRunnable& action)

@@ -42,8 +42,10 @@ class WebServiceClient;
 // widget) and then runs the construction sequence:
 //   the style sheet, modality, setupUi(), retranslateUi(), the window flags,
 //   centring (35 pixels above the screen's centre), initialize(), then every
-//   date editor and table of the window as Utilities::prepareDateEditors and
-//   prepareTables set them up.
+//   date editor, table, list, note and label of the window as
+//   Utilities::prepareDateEditors, prepareTables, prepareTextEditors and
+//   prepareLabels set them up, and last the focus on the window's first
+//   field unless initialize() gave it to another (Utilities::focusFirstField).
 // A failure anywhere in it deletes the window and reaches the caller of
 // create(); the window is never shown. The caller owns the new window (set
 // Qt::WA_DeleteOnClose or delete it) and shows it or runs exec().

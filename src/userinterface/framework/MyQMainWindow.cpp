@@ -15,4 +15,7 @@ void MyQMainWindow::runConstructionSequence()
     retranslateUi();
     resize(size().expandedTo(minimumSizeHint()));
     initialize();
+    // The page placed inside chose its field as a window of its own; the
+    // main window opens on a field too, not on its menu button.
+    Utilities::focusFirstField(this);
 }

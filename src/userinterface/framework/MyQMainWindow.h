@@ -11,7 +11,8 @@
 // and then makes it ready, in this order: the program's style sheet, the
 // placement (from the size a new top-level window has, before the form sets
 // its own: the finished window is not exactly centred), setupUi(),
-// retranslateUi(), initialize(). A failure deletes the window and reaches
+// retranslateUi(), initialize(), the focus on its first field
+// (Utilities::focusFirstField). A failure deletes the window and reaches
 // the caller; the window is returned complete and not shown.
 //
 // Window thread only.

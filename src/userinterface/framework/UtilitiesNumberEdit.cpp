@@ -55,7 +55,10 @@ QString fittedNumberText(const QString& text, int maximumLength)
         && !text.contains(QLatin1Char('E'), Qt::CaseInsensitive)
         && std::all_of(dropped.begin(), dropped.end(),
                        [](QChar character) { return character == QLatin1Char('0') || character == QLatin1Char('.'); });
-    return droppedOnlyFractionZeros ? kept : text;
+    if (!droppedOnlyFractionZeros)
+        return text;
+    // "175.0" in four characters reads "175", not "175." with a point dangling.
+    return kept.endsWith(QLatin1Char('.')) ? kept.chopped(1) : kept;
 }
 
 void showNumber(QLineEdit* lineEdit, const std::optional<int>& number)

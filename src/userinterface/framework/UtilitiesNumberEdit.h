@@ -9,8 +9,8 @@ class QLineEdit;
 // Numbers shown in line edits for editing. What a field shows reads back
 // (Utilities::toInteger, Utilities::toFloat) as the very value it was given:
 // a text longer than the field's maximum length is shortened only where the
-// characters dropped are a decimal fraction of zeros ("170.0" in four
-// characters shows "170."); any other text is shown whole, the maximum
+// characters dropped are a decimal fraction of zeros, and then without a
+// point left dangling ("170.0" in four characters shows "170"); any other text is shown whole, the maximum
 // length widened to hold it, rather than cut into another number.
 // Window thread only.
 namespace Utilities {
@@ -33,7 +33,7 @@ void showNumber(QLineEdit* lineEdit, const std::optional<float>& number);
 
 // The part of text that the field may show without changing the number it
 // reads as: text itself when it fits maximumLength, text without a
-// fraction of zeros that does not fit, else text whole.
+// fraction of zeros (and its point) that does not fit, else text whole.
 QString fittedNumberText(const QString& text, int maximumLength);
 
 } // namespace Utilities

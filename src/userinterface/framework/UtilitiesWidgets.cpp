@@ -2,14 +2,30 @@
 
 #include "bean/ApplicationState.h"
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QApplication>
 #include <QCalendarWidget>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QSpinBox>
+#include <QStyledItemDelegate>
+#include <QProgressBar>
+#include <QTabBar>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QTextOption>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace Utilities {
@@ -32,19 +48,167 @@ public:
             }
         } else if (event->type() == QEvent::KeyPress && watched == m_editor) {
             const auto* key = static_cast<QKeyEvent*>(event);
-            const QLineEdit* text = m_editor->findChild<QLineEdit*>();
+            QLineEdit* text = m_editor->findChild<QLineEdit*>();
             if ((key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace) && text != nullptr
                 && !text->text().isEmpty() && text->selectedText() == text->text()) {
                 showDate(m_editor, std::nullopt);
                 return true;
             }
+            // Tab leaves the editor instead of walking through its sections,
+            // which the arrow keys and the separators still reach: the editor
+            // moves the focus on once it stands on its last (first) section.
+            if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier) {
+                m_editor->setCurrentSectionIndex(m_editor->sectionCount() - 1);
+                return false;
+            }
+            if (key->key() == Qt::Key_Backtab) {
+                m_editor->setCurrentSectionIndex(0);
+                return false;
+            }
+            // The empty field shows no sections to type into, so that a typed
+            // date would be kept as text and lost. The first character of a
+            // date gives the field a whole date (today) to type over, section
+            // by section from the first one, as the user reads it.
+            if (!dateOf(m_editor) && startsTyping(*key)) {
+                showDate(m_editor, QDateTime(QDate::currentDate(), QTime(0, 0)));
+                m_editor->setCurrentSectionIndex(0);
+                m_editor->setSelectedSection(m_editor->sectionAt(0));
+            }
+            // A section that is full ("17") moves on by itself; the separator
+            // typed after it, as the date is written ("17 Nov 1985"), would
+            // skip the next section.
+            const bool advancedByItself = m_typedInSection && m_editor->currentSectionIndex() != m_sectionTypedIn;
+            m_typedInSection = startsTyping(*key);
+            m_sectionTypedIn = m_editor->currentSectionIndex();
+            if (advancedByItself && isSeparator(*key))
+                return true;
         }
         return false;
     }
 
 private:
+    static bool startsTyping(const QKeyEvent& key)
+    {
+        if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            return false;
+        const QString typed = key.text();
+        return !typed.isEmpty() && typed.at(0).isLetterOrNumber();
+    }
+
+    static bool isSeparator(const QKeyEvent& key)
+    {
+        const QString typed = key.text();
+        return typed.size() == 1 && !typed.at(0).isLetterOrNumber() && typed.at(0).isPrint();
+    }
+
     QDateTimeEdit* m_editor;
+    // Whether the last key typed a character into the section it stood on.
+    bool m_typedInSection = false;
+    int m_sectionTypedIn = -1;
 };
+
+// Keeps the columns of a table readable after every fill: each column as
+// wide as its contents and its header, the user free to widen one, and
+// the last column taking the room that is left, so that no column is cut
+// while another stands empty. It follows the model the table holds now and
+// every model that replaceModel() gives it later.
+class TableFitting final : public QObject {
+public:
+    explicit TableFitting(QTableView* table) : QObject(table), m_table(table) { follow(); }
+
+    void follow()
+    {
+        QAbstractItemModel* model = m_table->model();
+        if (m_model == model)
+            return;
+        if (m_model != nullptr)
+            disconnect(m_model, nullptr, this, nullptr);
+        m_model = model;
+        if (model != nullptr) {
+            connect(model, &QAbstractItemModel::modelReset, this, &TableFitting::fit);
+            connect(model, &QAbstractItemModel::layoutChanged, this, &TableFitting::fit);
+            // The first rows of a fill; the pages that scrolling fetches
+            // later keep the widths the user may have chosen meanwhile.
+            connect(model, &QAbstractItemModel::rowsInserted, this,
+                    [this](const QModelIndex&, int first, int) {
+                        if (first == 0)
+                            fit();
+                    });
+        }
+        fit();
+    }
+
+    void fit() { fitColumns(m_table); }
+
+private:
+    QTableView* m_table;
+    QPointer<QAbstractItemModel> m_model;
+};
+
+// The height of a line of text in the widget's font, with the glyphs of
+// every script a row may hold: the fall-back fonts that draw Arabic reach
+// higher and lower than the Latin font whose metrics the views use.
+int lineHeight(const QWidget* widget)
+{
+    const QFont font = widget->font();
+    QTextLayout layout(QStringLiteral("Ag \u0623\u0644\u0645 \u0644\u062c\u064a"), font);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    return std::max(QFontMetrics(font).height(), static_cast<int>(std::ceil(line.height())));
+}
+
+// A line of text and a little room above and below it.
+int rowHeight(const QWidget* widget)
+{
+    return lineHeight(widget) + 6;
+}
+
+// Lays out each cell in the direction of its own text: in a right-to-left
+// view a Latin text ("24 Street 19") keeps its order instead of being
+// reordered as a right-to-left paragraph, and still stands at the right.
+class CellDirectionDelegate final : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (option->direction != Qt::RightToLeft || option->text.isEmpty() || option->text.isRightToLeft())
+            return;
+        const Qt::Alignment horizontal = option->displayAlignment & Qt::AlignHorizontal_Mask;
+        if (horizontal == Qt::AlignLeft || horizontal == Qt::AlignLeading || horizontal == 0)
+            option->displayAlignment = (option->displayAlignment & ~Qt::AlignHorizontal_Mask) | Qt::AlignRight | Qt::AlignAbsolute;
+        option->direction = Qt::LeftToRight;
+    }
+
+public:
+    // At least a whole line of any script and a little room around it.
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (const QWidget* view = option.widget)
+            size.setHeight(std::max(size.height(), rowHeight(view)));
+        return size;
+    }
+};
+
+// Gives the view the delegate above in place of the toolkit's plain one.
+void layOutCellsByTheirText(QAbstractItemView* view)
+{
+    if (view->itemDelegate() != nullptr
+        && view->itemDelegate()->metaObject() == &QStyledItemDelegate::staticMetaObject) {
+        QAbstractItemDelegate* plain = view->itemDelegate();
+        view->setItemDelegate(new CellDirectionDelegate(view));
+        if (plain->parent() == view)
+            plain->deleteLater();
+    }
+}
+
+// Marks a table that has been set up.
+const char* const preparedTableProperty = "cliniveronPreparedTable";
+
 
 // Marks an editor that has been set up.
 const char* const preparedProperty = "cliniveronPreparedDateEditor";
@@ -69,6 +233,13 @@ void replaceModel(QAbstractItemView* view, QAbstractItemModel* model)
     QAbstractItemModel* previous = view->model();
     QItemSelectionModel* previousSelection = view->selectionModel();
     view->setModel(model);
+    // The fitting has no meta-object of its own: found by its C++ type.
+    for (QObject* child : view->children()) {
+        if (auto* fitting = dynamic_cast<TableFitting*>(child)) {
+            fitting->follow();
+            break;
+        }
+    }
     if (previousSelection != nullptr && previousSelection != view->selectionModel())
         previousSelection->deleteLater();
     if (previous != nullptr && previous != model && previous->parent() == view)
@@ -147,10 +318,143 @@ void prepareTables(QWidget* root)
         // The days of a date editor's calendar are a table of its own.
         if (isInsideCalendar(table, root))
             continue;
+        // A page shown inside another window was set up with its own tables.
+        if (table->property(preparedTableProperty).toBool())
+            continue;
+        table->setProperty(preparedTableProperty, true);
         table->verticalHeader()->hide();
         table->horizontalHeader()->setHighlightSections(false);
         table->setSelectionBehavior(QAbstractItemView::SelectRows);
-        table->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+        // Tab leaves the table; the arrow keys move between its rows.
+        table->setTabKeyNavigation(false);
+        const int height = rowHeight(table);
+        table->verticalHeader()->setMinimumSectionSize(height);
+        table->verticalHeader()->setDefaultSectionSize(height);
+        table->horizontalHeader()->setMinimumHeight(height);
+        layOutCellsByTheirText(table);
+        fitColumns(table);
+        new TableFitting(table);
+    }
+    for (QListView* list : root->findChildren<QListView*>()) {
+        if (isInsideCalendar(list, root) || list->inherits("QComboBoxListView"))
+            continue;
+        // The delegate gives the rows the height of a whole line of any script.
+        layOutCellsByTheirText(list);
+    }
+}
+
+void fitColumns(QTableView* table)
+{
+    QHeaderView* header = table->horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setStretchLastSection(true);
+    table->resizeColumnsToContents();
+}
+
+void prepareTextEditors(QWidget* root)
+{
+    for (QPlainTextEdit* editor : root->findChildren<QPlainTextEdit*>()) {
+        const bool rightToLeft = editor->layoutDirection() == Qt::RightToLeft;
+        // Tab moves to the next field; a note never holds a tab character.
+        editor->setTabChangesFocus(true);
+        // The plain text layout ignores the widget's direction: an Arabic
+        // window writes its notes from the right edge.
+        if (rightToLeft) {
+            QTextOption option = editor->document()->defaultTextOption();
+            option.setTextDirection(Qt::RightToLeft);
+            option.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+            editor->document()->setDefaultTextOption(option);
+        }
+    }
+}
+
+void prepareLabels(QWidget* root)
+{
+    // Numbers read in the digits that the line edits accept and show, in
+    // every language, so that one form never mixes two sets of digits.
+    for (QAbstractSpinBox* box : root->findChildren<QAbstractSpinBox*>()) {
+        if (qobject_cast<QDateTimeEdit*>(box) == nullptr)
+            box->setLocale(QLocale::c());
+    }
+    for (QLabel* label : root->findChildren<QLabel*>()) {
+        if (label->layoutDirection() != Qt::RightToLeft)
+            continue;
+        // A label without its own alignment follows its text's direction, so
+        // that a name in Latin letters or a sign such as "%" would stand at
+        // the far side of a right-to-left form. It reads from the leading
+        // edge like every other label there.
+        const Qt::Alignment horizontal = label->alignment() & Qt::AlignHorizontal_Mask;
+        if (horizontal == Qt::AlignLeft || horizontal == Qt::AlignLeading || horizontal == 0)
+            label->setAlignment((label->alignment() & ~Qt::AlignHorizontal_Mask) | Qt::AlignRight | Qt::AlignAbsolute);
+    }
+}
+
+void orderTabs(std::initializer_list<QWidget*> chain)
+{
+    QWidget* previous = nullptr;
+    for (QWidget* widget : chain) {
+        if (previous != nullptr)
+            QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
+    if (chain.size() > 0)
+        (*chain.begin())->setFocus(Qt::OtherFocusReason);
+}
+
+bool growsVertically(QWidget* window)
+{
+    // Those on another tab count; the lists of a combo box's or a date
+    // editor's pop-up are windows of their own.
+    for (QAbstractScrollArea* area : window->findChildren<QAbstractScrollArea*>()) {
+        if (area->window() == window && !area->isHidden())
+            return true;
+    }
+    return false;
+}
+
+void prepareProgressBars(QWidget* root)
+{
+    for (QProgressBar* bar : root->findChildren<QProgressBar*>()) {
+        if (bar->layoutDirection() != Qt::RightToLeft)
+            continue;
+        // The style writes the part of the text over the empty groove of a
+        // mirrored bar in the colour meant for the filled part: white on
+        // white. One colour for both parts reads on either.
+        QPalette palette = bar->palette();
+        palette.setColor(QPalette::HighlightedText, palette.color(QPalette::Text));
+        bar->setPalette(palette);
+    }
+}
+
+namespace {
+
+// A tab widget hands its focus to its tab bar: what takes the focus counts.
+bool isField(const QWidget* widget)
+{
+    while (widget->focusProxy() != nullptr)
+        widget = widget->focusProxy();
+    return qobject_cast<const QAbstractButton*>(widget) == nullptr && qobject_cast<const QTabBar*>(widget) == nullptr;
+}
+
+} // namespace
+
+void focusFirstField(QWidget* window)
+{
+    // A field chosen by the window stays; a button or a tab bar that took
+    // the focus on its own (the first one of a tab widget) gives it up.
+    const QWidget* chosen = window->focusWidget();
+    if (chosen != nullptr && chosen != window && isField(chosen))
+        return;
+    QWidget* widget = window;
+    while ((widget = widget->nextInFocusChain()) != window && widget != nullptr) {
+        if (!widget->isEnabled() || !widget->isVisibleTo(window) || !(widget->focusPolicy() & Qt::TabFocus))
+            continue;
+        // A list or table taking the focus makes its first row current, which
+        // its window would take for the user's choice.
+        if (!isField(widget) || qobject_cast<QAbstractItemView*>(widget) != nullptr)
+            continue;
+        widget->setFocus(Qt::OtherFocusReason);
+        return;
     }
 }
 

@@ -14,6 +14,7 @@
 #include <QTableView>
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -237,13 +238,52 @@ std::optional<QDateTime> dateOf(const QDateTimeEdit* editor);
 // Shows the date, or no date for none.
 void showDate(QDateTimeEdit* editor, const std::optional<QDateTime>& value);
 
-// What the dialog base does to every date editor and table of a new dialog:
-// a date editor gets the calendar pop-up, the display format of the
-// language (ApplicationState::dateFormat for date editors, dateTimeFormat
-// for the others, read now) and the empty value as its minimum; a table
-// hides its row header, selects whole rows, keeps its column header flat
-// (no highlighted sections) and stretches its columns.
+// What the dialog base does to every date editor, table, list, note and
+// label of a new dialog, once each (a page shown inside another window
+// keeps what its own construction gave it):
+// - a date editor gets the calendar pop-up, the display format of the
+//   language (ApplicationState::dateFormat for date editors, dateTimeFormat
+//   for the others, read now) and the empty value as its minimum; Tab
+//   leaves it rather than walking its sections, and the first character
+//   typed into the empty field starts a whole date (today) to type over;
+// - a table hides its row header, selects whole rows, keeps its column
+//   header flat (no highlighted sections), lets Tab leave it, gives its
+//   rows the height of a line of any script, and fits its columns
+//   (fitColumns) after every fill of whatever model it holds;
+// - a list gives its rows the same height;
+// - a note (QPlainTextEdit) lets Tab move to the next field and, in a
+//   right-to-left window, writes from the right edge;
+// - in a right-to-left window a label aligned to the leading edge stays
+//   there whatever the direction of its text (a Latin name, a "%"), and
+//   the cells of tables and lists keep the order of a Latin text;
+// - a number spin box shows the digits 0 to 9 in every language, as the
+//   number line edits do.
 void prepareDateEditors(QWidget* root);
 void prepareTables(QWidget* root);
+void prepareTextEditors(QWidget* root);
+void prepareLabels(QWidget* root);
+
+// Every column as wide as its contents and header, resizable by the user,
+// the last one stretching over the rest of the table.
+void fitColumns(QTableView* table);
+
+// The window's tab order, as a user reads its fields: each widget of the
+// chain follows the one before it, and the first takes the focus when the
+// window opens.
+void orderTabs(std::initializer_list<QWidget*> chain);
+
+// Whether the window shows a widget that scrolls its contents (a table, a
+// list, a text editor, a scroll area), which the room of a larger window
+// serves.
+bool growsVertically(QWidget* window);
+
+// A progress bar in a right-to-left window shows its percentage, which the
+// style draws in the background's colour on a mirrored bar.
+void prepareProgressBars(QWidget* root);
+
+// Gives the focus to the first enabled, visible field of the window's tab
+// chain (never a button, a tab bar, a list or a table, whose first row the
+// focus would make current) unless the window has chosen a field itself.
+void focusFirstField(QWidget* window);
 
 } // namespace Utilities

@@ -60,6 +60,11 @@ void PatientDialog::initialize()
     connect(cancelButton, &QPushButton::clicked, this, &PatientDialog::cancelButtonClicked);
     okButton->setIcon(value(Icon::OK));
     cancelButton->setIcon(value(Icon::CANCEL));
+    // The General tab's left column, then its right one, then the buttons:
+    // typing starts in the name.
+    Utilities::orderTabs({nameLineEdit, identificationCardLineEdit, mobileLineEdit, cityComboBox, addressLineEdit,
+                          genderComboBox, emailLineEdit, telephoneLineEdit, maritalStatusComboBox, birthDateEdit,
+                          okButton, cancelButton});
 }
 
 void PatientDialog::populateCities()

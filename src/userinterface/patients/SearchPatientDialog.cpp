@@ -257,7 +257,10 @@ void SearchPatientDialog::showAnimationOnAddButtonForFirstTimeUse()
     firstTime = preferences->value(TextConstant::FIRST_TIME_PREFERENCE_KEY, true).toBool();
     if (!firstTime)
         return;
-    horizontalLayout->setSpacing(5);
+    // The border is drawn in the layout's margin around the button, and
+    // only by a widget that paints its styled background.
+    horizontalLayout->setContentsMargins(5, 5, 5, 5);
+    addPatientButtonContainerWidget->setAttribute(Qt::WA_StyledBackground);
     addPatientButtonContainerWidget->setStyleSheet(highlightStyle);
     preferences->setValue(TextConstant::FIRST_TIME_PREFERENCE_KEY, false);
     preferences->sync();
@@ -266,5 +269,5 @@ void SearchPatientDialog::showAnimationOnAddButtonForFirstTimeUse()
 void SearchPatientDialog::removeAddedStylesToAddPatientButton()
 {
     addPatientButtonContainerWidget->setStyleSheet(noHighlightStyle);
-    horizontalLayout->setSpacing(0);
+    horizontalLayout->setContentsMargins(0, 0, 0, 0);
 }

@@ -28,12 +28,11 @@ struct ProfileTable {
     using Record = typename Kind::Record;
     using Rows = QList<std::shared_ptr<Record>>;
 
-    // The columns stretch over the view as in every table of the program;
+    // The columns fit their contents as in every table of the program;
     // the rows grow to show a note of several lines.
     static void refit(QTableView* view)
     {
-        view->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-        view->resizeColumnsToContents();
+        Utilities::fitColumns(view);
         view->resizeRowsToContents();
     }
 

@@ -30,6 +30,8 @@ void DiagnosisDialog::initialize()
     connect(cancelButton, &QPushButton::clicked, this, &DiagnosisDialog::cancelButtonClicked);
     okButton->setIcon(value(Icon::OK));
     cancelButton->setIcon(value(Icon::CANCEL));
+    // The required diagnosis comes first, as the form shows it.
+    Utilities::orderTabs({diagnosisComboBox, diagnosisNotePlainTextEdit, okButton, cancelButton});
 }
 
 std::shared_ptr<Diagnosis> DiagnosisDialog::createDiagnosis()

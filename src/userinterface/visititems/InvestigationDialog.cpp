@@ -75,6 +75,10 @@ void InvestigationDialog::initialize()
     connect(cancelButton, &QPushButton::clicked, this, &InvestigationDialog::cancelButtonClicked);
     okButton->setIcon(value(Icon::OK));
     cancelButton->setIcon(value(Icon::CANCEL));
+    // Top to bottom, as the form shows the fields.
+    Utilities::orderTabs({investigationNameLineEdit, investigationTypeComboBox, investigationFileLineEdit,
+                          chooseInvestigationFileButton, investigationDateTimeEdit, investigationNotePlainTextEdit,
+                          okButton, cancelButton});
 }
 
 std::shared_ptr<Investigation> InvestigationDialog::createInvestigation()

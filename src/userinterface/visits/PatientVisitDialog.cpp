@@ -232,6 +232,17 @@ void PatientVisitDialog::initialize()
                                 + scrollArea->verticalScrollBar()->sizeHint().width() + 2 * scrollArea->frameWidth());
     resize(size().expandedTo(minimumSizeHint()));
     centreAboveMiddle(this);
+    // The vital signs row by row, then the complaints and the note; the
+    // visit's doctor and date-time (now) come before them, and typing starts
+    // in the temperature.
+    Utilities::orderTabs({doctorComboBox, tabWidget, patientVisitDateTimeEdit, temperatureLineEdit,
+                          temperatureUnitComboBox, pulseRateLineEdit, pulseRateTypeComboBox,
+                          systolicBloodPressureLineEdit, diastolicBloodPressureLineEdit, weightLineEdit,
+                          weightUnitComboBox, heightLineEdit, heightUnitComboBox, respiratoryRateLineEdit,
+                          oxygenSaturationLineEdit, painLevelComboBox, bloodGlucoseLineEdit, bloodGlucoseComboBox,
+                          addComplaintButton, complaintsTableView, editComplaintButton, removeComplaintButton,
+                          notePlainTextEdit, patientVisitTemplatesButton, okButton, cancelButton});
+    temperatureLineEdit->setFocus(Qt::OtherFocusReason);
 }
 
 void PatientVisitDialog::initializeMesaurementsWidget()
@@ -342,15 +353,15 @@ void PatientVisitDialog::initializeLists()
 
 void PatientVisitDialog::prepareTable(QTableView* tableView)
 {
-    // The columns share the width; a row keeps the height of one line, so
-    // that a long note does not push the other rows out of view.
-    tableView->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    tableView->resizeColumnsToContents();
+    // The columns fit their contents as in every table of the program; a
+    // row keeps the height of one line, so that a long note does not push
+    // the other rows out of view.
+    Utilities::fitColumns(tableView);
 }
 
 void PatientVisitDialog::refreshComplaintsTable()
 {
-    complaintsTableView->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    Utilities::fitColumns(complaintsTableView);
 }
 
 void PatientVisitDialog::calculateBMI()

@@ -16,7 +16,14 @@
 #include "webservice/client/ApplicationUtilitiesWebService.h"
 #include "webservice/client/WebServiceClient.h"
 
+#include "enumeration/TextConstant.h"
+#include "utility/Preferences.h"
+
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QPointer>
+#include <QTableView>
+#include <QTimer>
 
 namespace {
 
@@ -81,11 +88,65 @@ QWidget* searchPage()
     return page;
 }
 
+// The page as a user of the computer meets it the first time: New Patient
+// in its orange border, which the page draws a moment after it is built.
+QWidget* firstUsePage()
+{
+    Preferences::open()->remove(TextConstant::FIRST_TIME_PREFERENCE_KEY);
+    auto* page = MyQDialog::create<SearchPatientDialog>();
+    page->searchButtonClicked();
+    QEventLoop loop;
+    QTimer::singleShot(400, &loop, &QEventLoop::quit);
+    loop.exec();
+    return page;
+}
+
+// The page with the menu of a right click on its first row, opened once
+// the page is shown; the gallery draws the open menu over the page.
+QWidget* contextMenuPage()
+{
+    auto* page = MyQDialog::create<SearchPatientDialog>();
+    page->searchButtonClicked();
+    const QPointer<SearchPatientDialog> shown(page);
+    QTimer::singleShot(50, page, [shown] {
+        if (!shown)
+            return;
+        QTableView* table = shown->patientsTableView;
+        table->selectRow(0);
+        emit table->customContextMenuRequested(table->visualRect(table->model()->index(0, 0)).center());
+    });
+    return page;
+}
+
+// A patient dialog with one of its tabs current.
+template <class Dialog>
+QWidget* onTab(Dialog* dialog, const char* tab)
+{
+    dialog->tabWidget->setCurrentWidget(dialog->template findChild<QWidget*>(QString::fromLatin1(tab)));
+    // As the window would if it opened there: the focus on the tab's first field.
+    Utilities::focusFirstField(dialog);
+    return dialog;
+}
+
 const WindowRegistration registration{
     {QStringLiteral("SearchPatientDialog"), QString(), searchPage},
     {QStringLiteral("SearchPatientDialog"), QStringLiteral("client"), clientSearchPage, true},
+    {QStringLiteral("SearchPatientDialog"), QStringLiteral("first-use"), firstUsePage},
+    {QStringLiteral("SearchPatientDialog"), QStringLiteral("context-menu"), contextMenuPage},
     {QStringLiteral("AddPatientDialog"), QString(), [] { return MyQDialog::create<AddPatientDialog>(); }},
+    {QStringLiteral("AddPatientDialog"), QStringLiteral("notes"),
+     [] { return onTab(MyQDialog::create<AddPatientDialog>(), "notesWidget"); }},
+    {QStringLiteral("AddPatientDialog"), QStringLiteral("medical-problems"),
+     [] { return onTab(MyQDialog::create<AddPatientDialog>(), "medicalProblemsWidget"); }},
     {QStringLiteral("EditPatientDialog"), QString(), [] { return MyQDialog::create<EditPatientDialog>(qint64(1)); }},
+    {QStringLiteral("EditPatientDialog"), QStringLiteral("notes"),
+     [] { return onTab(MyQDialog::create<EditPatientDialog>(qint64(1)), "notesWidget"); }},
+    {QStringLiteral("EditPatientDialog"), QStringLiteral("medical-problems"),
+     [] { return onTab(MyQDialog::create<EditPatientDialog>(qint64(1)), "medicalProblemsWidget"); }},
+    {QStringLiteral("EditPatientDialog"), QStringLiteral("medications"),
+     [] { return onTab(MyQDialog::create<EditPatientDialog>(qint64(1)), "medicationsWidget"); }},
+    {QStringLiteral("EditPatientDialog"), QStringLiteral("allergies"),
+     [] { return onTab(MyQDialog::create<EditPatientDialog>(qint64(1)), "allergiesWidget"); }},
     {QStringLiteral("ChoosePatientDialog"), QString(),
      [] { return MyQDialog::create<ChoosePatientDialog>(chosenPatients()); }},
     {QStringLiteral("ViewPatientsDialog"), QString(), [] { return MyQDialog::create<ViewPatientsDialog>(); }},

@@ -82,8 +82,11 @@ qint64 standInPatientId()
 QWidget* editorOnPage(const char* page)
 {
     EditPatientProfileDialog* dialog = EditPatientProfileDialog::open(1);
-    if (dialog != nullptr)
+    if (dialog != nullptr) {
         dialog->tabWidget->setCurrentWidget(dialog->findChild<QWidget*>(QString::fromLatin1(page)));
+        // As the window would if it opened there: the focus on the tab's first field.
+        Utilities::focusFirstField(dialog);
+    }
     return dialog;
 }
 

@@ -15,6 +15,8 @@ SettingsDialog* onTab(int tab)
 {
     SettingsDialog* page = MyQDialog::create<SettingsDialog>();
     page->tabWidget->setCurrentIndex(tab);
+    // As the page would if it opened there: the focus on the tab's first field.
+    Utilities::focusFirstField(page);
     return page;
 }
 

@@ -101,12 +101,15 @@ PatientVisitDialog* sampleEditor(int tab)
     }
     dialog->populateViewsWithPatientVisit(*visit);
     dialog->tabWidget->setCurrentIndex(tab);
+    // As the window would if it opened there: the focus on the tab's first field.
+    Utilities::focusFirstField(dialog);
     return dialog;
 }
 
 const WindowRegistration registration{
     {QStringLiteral("PatientVisitDialog"), QString(), [] { return sampleEditor(0); }},
     {QStringLiteral("PatientVisitDialog"), QStringLiteral("investigations"), [] { return sampleEditor(1); }},
+    {QStringLiteral("PatientVisitDialog"), QStringLiteral("diagnoses"), [] { return sampleEditor(2); }},
     {QStringLiteral("PatientVisitDialog"), QStringLiteral("treatments"), [] { return sampleEditor(3); }},
     {QStringLiteral("PatientVisitDialog"), QStringLiteral("prescriptions"), [] { return sampleEditor(4); }},
     {QStringLiteral("PatientVisitDialog"), QStringLiteral("empty"), [] { return MyQDialog::create<PatientVisitDialog>(); }},
