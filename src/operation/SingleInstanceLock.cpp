@@ -71,4 +71,9 @@ void acquire(const QString& databasePath)
     heldLocks().insert(path, lock.release());
 }
 
+void releaseAll()
+{
+    releaseAtExit();
+}
+
 } // namespace SingleInstanceLock

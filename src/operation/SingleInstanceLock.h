@@ -24,4 +24,8 @@ QString lockPath(const QString& databasePath);
 // process holds it, and IOException when the lock file cannot be written.
 void acquire(const QString& databasePath);
 
+// Gives up every lock of this process now, for a process that removes its
+// database folder before it ends.
+void releaseAll();
+
 } // namespace SingleInstanceLock

@@ -16,6 +16,7 @@
 #include "enumeration/Gender.h"
 #include "enumeration/Privilege.h"
 #include "operation/ApplicationUtilitiesStartup.h"
+#include "operation/SingleInstanceLock.h"
 #include "userinterface/mainwindow/FamilyWindowOpeners.h"
 #include "utility/Configuration.h"
 #include "webservice/client/ApplicationUtilitiesWebService.h"
@@ -152,6 +153,8 @@ void finish()
     }
     ApplicationUtilities::stopScheduledTasks();
     ApplicationUtilities::shutdownDatabase();
+    // The sample practice's folder goes before the process does.
+    SingleInstanceLock::releaseAll();
 }
 
 } // namespace DeveloperSession
