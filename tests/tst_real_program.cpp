@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -193,22 +194,30 @@ private:
         return display;
     }
 
-    // A program folder with its own copy of the program and its
-    // configuration, and the environment of a user of its own.
-    static bool prepareFolder(const QTemporaryDir& folder, QString* program, QProcessEnvironment* environment)
+    // The folder "program" in folder with its own copy of the executable and
+    // its configuration.
+    static bool copyProgram(const QTemporaryDir& folder, const QString& executable, QString* program)
     {
         const QString programFolder = folder.filePath(QStringLiteral("program"));
         if (!QDir().mkpath(programFolder))
             return false;
-        *program = programFolder + QStringLiteral("/cliniveron");
-        if (!QFile::copy(QStringLiteral(CLINIVERON_EXECUTABLE), *program))
+        *program = programFolder + QLatin1Char('/') + QFileInfo(executable).fileName();
+        if (!QFile::copy(executable, *program))
             return false;
         // The feedback check on closing asks a closed loopback port, never the maker's site.
         QFile configuration(programFolder + QStringLiteral("/configuration.ini"));
         if (!configuration.open(QIODevice::WriteOnly))
             return false;
         configuration.write("[feedback]\nurl=https://127.0.0.1:9/feedback\n");
-        configuration.close();
+        return configuration.flush();
+    }
+
+    // A program folder with its own copy of the program and its
+    // configuration, and the environment of a user of its own.
+    static bool prepareFolder(const QTemporaryDir& folder, QString* program, QProcessEnvironment* environment)
+    {
+        if (!copyProgram(folder, QStringLiteral(CLINIVERON_EXECUTABLE), program))
+            return false;
         *environment = QProcessEnvironment::systemEnvironment();
         environment->insert(QStringLiteral("HOME"), folder.filePath(QStringLiteral("home")));
         environment->insert(QStringLiteral("XDG_CONFIG_HOME"), folder.filePath(QStringLiteral("config")));
@@ -282,15 +291,9 @@ private Q_SLOTS:
 
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
-        const QString programFolder = folder.filePath(QStringLiteral("program"));
-        QVERIFY(QDir().mkpath(programFolder));
-        const QString program = programFolder + QStringLiteral("/cliniveron");
-        QVERIFY(QFile::copy(QStringLiteral(CLINIVERON_EXECUTABLE), program));
-        // The feedback check on closing asks a closed loopback port, never the maker's site.
-        QFile configuration(programFolder + QStringLiteral("/configuration.ini"));
-        QVERIFY(configuration.open(QIODevice::WriteOnly));
-        configuration.write("[feedback]\nurl=https://127.0.0.1:9/feedback\n");
-        configuration.close();
+        QString program;
+        QVERIFY(copyProgram(folder, QStringLiteral(CLINIVERON_EXECUTABLE), &program));
+        const QString programFolder = QFileInfo(program).absolutePath();
 
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), folder.filePath(QStringLiteral("home")));
@@ -342,14 +345,9 @@ private Q_SLOTS:
 
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
-        const QString programFolder = folder.filePath(QStringLiteral("program"));
-        QVERIFY(QDir().mkpath(programFolder));
-        const QString program = programFolder + QStringLiteral("/cliniveron-client");
-        QVERIFY(QFile::copy(QStringLiteral(CLINIVERON_CLIENT_EXECUTABLE), program));
-        QFile configuration(programFolder + QStringLiteral("/configuration.ini"));
-        QVERIFY(configuration.open(QIODevice::WriteOnly));
-        configuration.write("[feedback]\nurl=https://127.0.0.1:9/feedback\n");
-        configuration.close();
+        QString program;
+        QVERIFY(copyProgram(folder, QStringLiteral(CLINIVERON_CLIENT_EXECUTABLE), &program));
+        const QString programFolder = QFileInfo(program).absolutePath();
         // The built-in administrator, remembered; the main computer on this
         // computer; not the first start, so no language choice.
         LoginDetails remembered;
