@@ -9,25 +9,34 @@
 #include "userinterface/profileitems/AllergyUI.h"
 #include "userinterface/profileitems/MedicalProblemUI.h"
 #include "userinterface/profileitems/MedicationUI.h"
+#include "userinterface/framework/UtilitiesWidgets.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QDateTimeEdit>
 #include <QDialog>
+#include <QGlyphRun>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QTextDocumentFragment>
+#include <QTextLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -112,6 +121,85 @@ bool hasField(QWidget* window)
             return true;
     }
     return false;
+}
+
+// Keeps the last item that a view's delegate handed the style to draw.
+class DrawnItem final : public QProxyStyle {
+public:
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        if (element == CE_ItemViewItem) {
+            if (const auto* item = qstyleoption_cast<const QStyleOptionViewItem*>(option))
+                drawn = *item;
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
+    mutable QStyleOptionViewItem drawn;
+};
+
+// A date ("yyyy-M-d") or a date-time ("yyyy-M-d hh:mm" and the marker) as
+// the records show it in Arabic, with its numbers in their order in the text.
+const QRegularExpression& arabicDate()
+{
+    static const QRegularExpression pattern(QStringLiteral("^(\\d+)-(\\d+)-(\\d+)(?: (\\d+):(\\d+) (\\S+))?$"),
+                                            QRegularExpression::UseUnicodePropertiesOption);
+    return pattern;
+}
+
+QString sectionName(QDateTimeEdit::Section section)
+{
+    switch (section) {
+    case QDateTimeEdit::YearSection: return QStringLiteral("year");
+    case QDateTimeEdit::MonthSection: return QStringLiteral("month");
+    case QDateTimeEdit::DaySection: return QStringLiteral("day");
+    case QDateTimeEdit::HourSection: return QStringLiteral("hour");
+    case QDateTimeEdit::MinuteSection: return QStringLiteral("minute");
+    default: return QStringLiteral("other");
+    }
+}
+
+// The parts of a date as they stand from left to right when the text is
+// drawn in the direction and font given: each run of digits of the text is
+// one part, the parts named in their order in the text.
+QString visualOrder(const QString& text, Qt::LayoutDirection direction, const QFont& font,
+                    const QList<QDateTimeEdit::Section>& parts)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setTextDirection(direction);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(10000);
+    layout.endLayout();
+    QList<std::pair<qreal, QDateTimeEdit::Section>> placed;
+    const QRegularExpression digits(QStringLiteral("\\d+"), QRegularExpression::UseUnicodePropertiesOption);
+    QRegularExpressionMatchIterator runs = digits.globalMatch(text);
+    for (int part = 0; runs.hasNext() && part < parts.size(); ++part) {
+        const QRegularExpressionMatch run = runs.next();
+        qreal left = 1e9;
+        for (const QGlyphRun& glyphs : line.glyphRuns(static_cast<int>(run.capturedStart()),
+                                                      static_cast<int>(run.capturedLength()))) {
+            for (const QPointF& position : glyphs.positions())
+                left = std::min(left, position.x());
+        }
+        placed.append({left, parts.at(part)});
+    }
+    std::sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QStringList names;
+    for (const auto& [left, part] : placed)
+        names << sectionName(part);
+    return names.join(QLatin1Char(' '));
+}
+
+// Without the invisible marks of direction (U+200E, U+200F, U+202A to
+// U+202E, U+2066 to U+2069).
+QString withoutDirectionMarks(QString text)
+{
+    text.remove(QRegularExpression(QStringLiteral("[\\x{200E}\\x{200F}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]")));
+    return text;
 }
 
 } // namespace
@@ -211,6 +299,98 @@ private Q_SLOTS:
             QVERIFY2(note->cursorRect().left() > note->viewport()->width() / 2,
                      qPrintable(note->objectName() + QStringLiteral(" at ") + QString::number(note->cursorRect().left())));
         }
+    }
+
+    // In Arabic a date in a table or a list reads in the order in which the
+    // window's date editors show the same date: the parts of the date and of
+    // its time stand in the same places from left to right, and the text is
+    // the record's own.
+    void inArabicADateInAViewReadsAsInItsEditor_data()
+    {
+        QTest::addColumn<QString>("window");
+        for (const char* window :
+             {"PatientVisitHistoryDialog", "PatientVisitHistoryDialog-patient", "PatientVisitHistoryDialog-client",
+              "ChoosePatientVisitDialog", "PatientVisitDialog-investigations", "EditPatientDialog-medical-problems",
+              "EditPatientDialog-medications", "EditPatientDialog-allergies",
+              "EditPatientProfileDialog-medical-problems", "EditPatientProfileDialog-medications",
+              "EditPatientProfileDialog-allergies"})
+            QTest::newRow(window) << QString::fromLatin1(window);
+    }
+    void inArabicADateInAViewReadsAsInItsEditor()
+    {
+        QFETCH(QString, window);
+        UiFixture::useLanguage(Language::ARABIC);
+        // Outlives the window, whose views draw with it.
+        DrawnItem style;
+        const std::unique_ptr<QWidget> built = buildRegistered(window);
+        QVERIFY(built);
+        // The editors that the dialog base prepares for every window.
+        auto* editors = new QWidget(built.get());
+        auto* dateEditor = new QDateEdit(editors);
+        auto* dateTimeEditor = new QDateTimeEdit(editors);
+        Utilities::prepareDateEditors(editors);
+        int dates = 0;
+        for (QAbstractItemView* view : shownWidgets<QAbstractItemView>(built.get())) {
+            if (qobject_cast<QHeaderView*>(view) != nullptr || view->model() == nullptr)
+                continue;
+            view->setStyle(&style);
+            QAbstractItemModel* model = view->model();
+            for (int row = 0; row < std::min(model->rowCount(), 5); ++row) {
+                for (int column = 0; column < model->columnCount(); ++column) {
+                    const QModelIndex index = model->index(row, column);
+                    const QString text = index.data().toString();
+                    const QRegularExpressionMatch date = arabicDate().match(text);
+                    if (!date.hasMatch())
+                        continue;
+                    ++dates;
+                    const bool withTime = date.hasCaptured(4);
+                    // Arabic-Indic digits, which toInt() does not read.
+                    const auto number = [&date](int part) {
+                        int value = 0;
+                        for (const QChar digit : date.captured(part))
+                            value = value * 10 + digit.digitValue();
+                        return value;
+                    };
+                    QTime time(0, 0);
+                    if (withTime) {
+                        const bool evening = date.captured(6) == QStringLiteral("\u0645");
+                        time = QTime(number(4) % 12 + (evening ? 12 : 0), number(5));
+                    }
+                    QDateTimeEdit* editor = withTime ? dateTimeEditor : dateEditor;
+                    Utilities::showDate(editor, QDateTime(QDate(number(1), number(2), number(3)), time));
+                    // Its own text, not that of its calendar's year.
+                    QLineEdit* editorText = editor->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+                    QVERIFY(editorText != nullptr);
+                    QVERIFY2(Utilities::dateOf(editor).has_value(), qPrintable(text));
+                    QList<QDateTimeEdit::Section> editorParts;
+                    for (int section = 0; section < editor->sectionCount(); ++section)
+                        editorParts << editor->sectionAt(section);
+                    const QString expected = visualOrder(editorText->text(), editorText->layoutDirection(),
+                                                         editorText->font(), editorParts);
+
+                    QStyleOptionViewItem option;
+                    option.initFrom(view);
+                    option.widget = view;
+                    option.font = view->font();
+                    option.rect = QRect(0, 0, 600, 40);
+                    QImage canvas(option.rect.size(), QImage::Format_ARGB32);
+                    QPainter painter(&canvas);
+                    view->itemDelegateForIndex(index)->paint(&painter, option, index);
+                    painter.end();
+                    const QString where = QStringLiteral("%1 row %2 column %3: %4")
+                                              .arg(view->objectName()).arg(row).arg(column).arg(text);
+                    QCOMPARE(style.drawn.index, index);
+                    QVERIFY2(withoutDirectionMarks(style.drawn.text) == text, qPrintable(where));
+                    const QString shown = visualOrder(style.drawn.text, style.drawn.direction, style.drawn.font,
+                                                      {QDateTimeEdit::YearSection, QDateTimeEdit::MonthSection,
+                                                       QDateTimeEdit::DaySection, QDateTimeEdit::HourSection,
+                                                       QDateTimeEdit::MinuteSection});
+                    QVERIFY2(shown == expected, qPrintable(where + QStringLiteral(" shows ") + shown
+                                                           + QStringLiteral(", its editor ") + expected));
+                }
+            }
+        }
+        QVERIFY2(dates > 0, "no date shown");
     }
 
     void theFormsCarryTheirNamesClassesAndProperties_data()

@@ -19,6 +19,7 @@
 #include <QSpinBox>
 #include <QStyledItemDelegate>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -164,9 +165,38 @@ int rowHeight(const QWidget* widget)
     return lineHeight(widget) + 6;
 }
 
+// A date or a date-time as the records show it ("yyyy-M-d", "yyyy-M-d
+// hh:mm" and the marker) laid out in the order of the date editors of a
+// right-to-left window, the text itself unchanged. In Arabic its numbers
+// are Arabic-Indic digits, which a "-" does not join: the numbers of the
+// date stand from the right in any direction, year first, as they do in an
+// editor. But a right-to-left date-time editor stands its time to the
+// right of its date (the toolkit lays its sections out from the right),
+// where a right-to-left cell would put the time and its marker to the left
+// of the date. The date and the time are each isolated in the direction of
+// their own text and stand left to right, as in the editor: the date, then
+// the time, which keeps its marker beside it as an Arabic reader writes it.
+// None for any other text.
+std::optional<QString> inTheDateEditorsOrder(const QString& text)
+{
+    static const QRegularExpression dateTime(QStringLiteral("^(\\d+-\\d+-\\d+)(?: (\\d+:\\d+(?: \\S+)?))?$"),
+                                             QRegularExpression::UseUnicodePropertiesOption);
+    const QRegularExpressionMatch match = dateTime.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QChar leftToRightIsolate(0x2066);
+    const QChar firstStrongIsolate(0x2068);
+    const QChar popDirectionalIsolate(0x2069);
+    QString laidOut = QString(leftToRightIsolate) + firstStrongIsolate + match.captured(1) + popDirectionalIsolate;
+    if (match.hasCaptured(2))
+        laidOut += QLatin1Char(' ') + firstStrongIsolate + match.captured(2) + popDirectionalIsolate;
+    return laidOut + popDirectionalIsolate;
+}
+
 // Lays out each cell in the direction of its own text: in a right-to-left
 // view a Latin text ("24 Street 19") keeps its order instead of being
-// reordered as a right-to-left paragraph, and still stands at the right.
+// reordered as a right-to-left paragraph, and still stands at the right; a
+// date reads as the date editors of the window show it.
 class CellDirectionDelegate final : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
@@ -175,7 +205,13 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
     {
         QStyledItemDelegate::initStyleOption(option, index);
-        if (option->direction != Qt::RightToLeft || option->text.isEmpty() || option->text.isRightToLeft())
+        if (option->direction != Qt::RightToLeft || option->text.isEmpty())
+            return;
+        if (const std::optional<QString> date = inTheDateEditorsOrder(option->text)) {
+            option->text = *date;
+            return;
+        }
+        if (option->text.isRightToLeft())
             return;
         const Qt::Alignment horizontal = option->displayAlignment & Qt::AlignHorizontal_Mask;
         if (horizontal == Qt::AlignLeft || horizontal == Qt::AlignLeading || horizontal == 0)

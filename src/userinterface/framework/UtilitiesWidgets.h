@@ -255,7 +255,9 @@ void showDate(QDateTimeEdit* editor, const std::optional<QDateTime>& value);
 //   right-to-left window, writes from the right edge;
 // - in a right-to-left window a label aligned to the leading edge stays
 //   there whatever the direction of its text (a Latin name, a "%"), and
-//   the cells of tables and lists keep the order of a Latin text;
+//   the cells of tables and lists keep the order of a Latin text and show
+//   a date or a date-time in the order of the window's date editors (the
+//   text itself unchanged);
 // - a number spin box shows the digits 0 to 9 in every language, as the
 //   number line edits do.
 void prepareDateEditors(QWidget* root);
