@@ -292,13 +292,9 @@ private Q_SLOTS:
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
         QString program;
-        QVERIFY(copyProgram(folder, QStringLiteral(CLINIVERON_EXECUTABLE), &program));
+        QProcessEnvironment environment;
+        QVERIFY(prepareFolder(folder, &program, &environment));
         const QString programFolder = QFileInfo(program).absolutePath();
-
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("HOME"), folder.filePath(QStringLiteral("home")));
-        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.filePath(QStringLiteral("config")));
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         QProcess process;
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(folder.path());

@@ -50,6 +50,19 @@ protected:
     void beginChange() { beginResetModel(); }
     void endChange() { endResetModel(); }
 
+    // Appends a page that a lazy model fetched to its rows, announced as
+    // inserted rows so that the views keep their place and selection.
+    template <class Row>
+    void appendRows(QList<Row>& rows, const QList<Row>& page)
+    {
+        if (page.isEmpty())
+            return;
+        const int first = static_cast<int>(rows.size());
+        beginInsertRows(QModelIndex(), first, first + static_cast<int>(page.size()) - 1);
+        rows.append(page);
+        endInsertRows();
+    }
+
 private:
     QList<std::optional<TextKey>> m_headerList;
     QStringList m_fieldList;

@@ -127,10 +127,5 @@ void PatientsTableModel::fetchMore(const QModelIndex& parent)
         exhausted = true;
         return;
     }
-    if (page.isEmpty())
-        return;
-    const int first = size();
-    beginInsertRows(QModelIndex(), first, first + static_cast<int>(page.size()) - 1);
-    rows.append(page);
-    endInsertRows();
+    appendRows(rows, page);
 }
