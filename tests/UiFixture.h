@@ -19,6 +19,7 @@
 #include "enumeration/Language.h"
 #include "operation/ApplicationUtilitiesStartup.h"
 #include "operation/LanguageSwitch.h"
+#include "operation/SingleInstanceLock.h"
 #include "userinterface/framework/RecordingUserInteraction.h"
 #include "userinterface/mainwindow/ProgramStart.h"
 #include "utility/Logging.h"
@@ -33,6 +34,10 @@
 
 class UiFixture {
 public:
+    // The start-up's lock on the database stands in the folder, which goes
+    // with this fixture: give it up first.
+    ~UiFixture() { SingleInstanceLock::releaseAll(); }
+
     // The start-up over a new program folder; false when it failed.
     bool start() { return prepare() && restart(); }
 

@@ -1202,12 +1202,16 @@ void PatientWindowsTest::toolBarWaitsForACurrentRowAndHighlightShowsOnce()
     QWidget* container = child<QWidget>(page.get(), "addPatientButtonContainerWidget");
     QTRY_VERIFY(container->styleSheet().contains(QStringLiteral("#FF9442")));
     QVERIFY(!Preferences::open()->value(TextConstant::FIRST_TIME_PREFERENCE_KEY, true).toBool());
-    // The orange border is painted around the button, not only set.
+    // The orange border is painted around the button, not only set. The
+    // margin that holds it is laid out on the next pass of the event loop,
+    // and a grab before that pass draws the button over the border.
+    QPushButton* addButton = child<QPushButton>(page.get(), "addPatientButton");
+    QTRY_VERIFY(addButton->geometry().left() >= 4);
     const QImage drawn = container->grab().toImage();
     const QColor edge = drawn.pixelColor(2, drawn.height() / 2);
     QVERIFY2(edge.red() > 150 && edge.red() - edge.blue() > 80 && edge.green() < edge.red(),
              qPrintable(edge.name()));
-    QTest::mouseClick(child<QPushButton>(page.get(), "addPatientButton"), Qt::LeftButton);
+    QTest::mouseClick(addButton, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(container->styleSheet().contains(QStringLiteral("border: none")), 4000);
 
     // Later pages show no highlight.
