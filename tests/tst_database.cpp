@@ -7,6 +7,7 @@
 #include "database/DatabaseTransaction.h"
 #include "database/SpringConfiguration.h"
 #include "database/SqlCipherDriver.h"
+#include "database/TemporaryDatabaseFile.h"
 #include "database/model/Allergy.h"
 #include "database/model/ApplicationInformation.h"
 #include "database/model/Complaint.h"
@@ -32,6 +33,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
@@ -41,7 +43,9 @@
 #include <spdlog/sinks/ringbuffer_sink.h>
 #include <sqlite3.h>
 
+#include <chrono>
 #include <functional>
+#include <future>
 #include <limits>
 #include <memory>
 #include <numeric>
@@ -705,6 +709,94 @@ private Q_SLOTS:
         DatabaseConnection& reopened = connection();
         QVERIFY(reopened.isOpen());
         QCOMPARE(count(reopened, QStringLiteral("SELECT count(*) FROM preset")), 1);
+    }
+
+    // Another thread's transaction holds the file: the replacement waits for
+    // it or gives up, and afterwards every connection reads the new file,
+    // never the old one's log.
+    void aFileIsReplacedOnlyWhileNoStatementRuns()
+    {
+        using namespace std::chrono_literals;
+        insertPreset(connection(), 1, QStringLiteral("Amman")); // still only in the write-ahead log
+        TemporaryDatabaseFile replacement(databasePath(), TemporaryDatabaseFile::restorePurpose);
+        {
+            const std::unique_ptr<DatabaseConnection> made =
+                m_configuration->openNewDatabaseFile(replacement.path(), SqlCipherDriver::Options());
+            DatabaseTransaction transaction(*made);
+            made->executeScript(DatabaseSchema::schemaScript());
+            insertPreset(*made, 1, QStringLiteral("Irbid"));
+            transaction.commit();
+        }
+        const QString nameQuery = QStringLiteral("SELECT name FROM preset WHERE preset_id = 1");
+        const auto nameOf = [&](DatabaseConnection& on) {
+            DatabaseStatement statement(on, nameQuery);
+            return statement.step() ? statement.columnText(0) : QString();
+        };
+
+        std::promise<void> reading;
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        QStringList seenByWorker;
+        QString failure;
+        std::thread worker([&] {
+            try {
+                DatabaseConnection& theirs = m_configuration->connection();
+                {
+                    DatabaseTransaction transaction(theirs, DatabaseTransaction::Mode::Deferred);
+                    seenByWorker.append(nameOf(theirs));
+                    reading.set_value();
+                    released.wait();
+                    seenByWorker.append(nameOf(theirs));
+                    transaction.commit();
+                }
+                seenByWorker.append(nameOf(theirs));
+            } catch (const std::exception& exception) {
+                failure = QString::fromUtf8(exception.what());
+                reading.set_value();
+            }
+        });
+        reading.get_future().wait();
+
+        bool moved = false;
+        const auto move = [&] {
+            replacement.moveTo(databasePath());
+            moved = true;
+        };
+        try {
+            DatabaseConnection::replaceFile(databasePath(), 50ms, move);
+            QFAIL("replaced while another thread's transaction ran");
+        } catch (const DatabaseException& busy) {
+            QCOMPARE(busy.primaryResultCode(), SQLITE_BUSY);
+        }
+        QVERIFY(!moved);
+        {
+            DatabaseStatement mine(connection(), nameQuery);
+            try {
+                DatabaseConnection::replaceFile(databasePath(), 50ms, move);
+                QFAIL("replaced under the replacing thread's own statement");
+            } catch (const DatabaseException& misuse) {
+                QCOMPARE(misuse.primaryResultCode(), SQLITE_MISUSE);
+            }
+        }
+        QCOMPARE(nameOf(connection()), QStringLiteral("Amman"));
+
+        std::thread releaser([&] {
+            std::this_thread::sleep_for(200ms);
+            release.set_value();
+        });
+        DatabaseConnection::replaceFile(databasePath(), 10s, move);
+        releaser.join();
+        worker.join();
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        QVERIFY(moved);
+        QCOMPARE(seenByWorker, (QStringList{QStringLiteral("Amman"), QStringLiteral("Amman"), QStringLiteral("Irbid")}));
+        QCOMPARE(nameOf(connection()), QStringLiteral("Irbid"));
+        QVERIFY(!QFileInfo::exists(replacement.path()));
+        // The file is the live one now: it went back to its log, and takes writes.
+        insertPreset(connection(), 2, QStringLiteral("Zarqa"));
+        QVERIFY(QFileInfo::exists(databasePath() + QStringLiteral("-wal")));
+        DatabaseConnection reader(databasePath(), testKey);
+        QCOMPARE(count(reader, QStringLiteral("SELECT count(*) FROM preset WHERE name IN ('Irbid', 'Zarqa')")), 2);
     }
 
     void likeContains_data()

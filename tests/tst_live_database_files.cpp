@@ -11,6 +11,7 @@
 #include "database/DatabaseCredentials.h"
 #include "database/DatabaseStatement.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -44,6 +45,16 @@ private:
         return readLine(process);
     }
 
+    // The holder on the folder, ready, with "Ali" saved.
+    static void startHolderWithAli(QProcess& holder, const QString& folder)
+    {
+        holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        holder.start(QStringLiteral(CLINIVERON_DATABASE_HOLDER), {folder});
+        QVERIFY(holder.waitForStarted(10000));
+        QCOMPARE(readLine(holder), QStringLiteral("ready"));
+        QCOMPARE(command(holder, QStringLiteral("add Ali")), QStringLiteral("done"));
+    }
+
     static QStringList storedNames(const QString& folder)
     {
         DatabaseConnection connection(folder + QStringLiteral("/data"), DatabaseCredentials::databaseKey());
@@ -64,6 +75,9 @@ private Q_SLOTS:
         QTest::newRow("a backup, then the file chooser") << QStringLiteral("backup %1/b2.cvbackup;dialog");
         QTest::newRow("the backup's chooser, cancelled, then a backup")
             << QStringLiteral("save-dialog;backup %1/b3.cvbackup");
+        // The restored file takes the live one's place: the program's
+        // connections must hold their locks on the new file.
+        QTest::newRow("a restore") << QStringLiteral("backup %1/b4.cvbackup;restore %1/b4.cvbackup");
     }
 
     void savesSurviveAKillAfterAnotherUserOfTheDatabaseEnded()
@@ -72,11 +86,9 @@ private Q_SLOTS:
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
         QProcess first;
-        first.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        first.start(QStringLiteral(CLINIVERON_DATABASE_HOLDER), {folder.path()});
-        QVERIFY(first.waitForStarted(10000));
-        QCOMPARE(readLine(first), QStringLiteral("ready"));
-        QCOMPARE(command(first, QStringLiteral("add Ali")), QStringLiteral("done"));
+        startHolderWithAli(first, folder.path());
+        if (QTest::currentTestFailed())
+            return;
         for (const QString& step : path.split(QLatin1Char(';'), Qt::SkipEmptyParts))
             QCOMPARE(command(first, step.contains(QLatin1String("%1")) ? step.arg(folder.path()) : step),
                      QStringLiteral("done"));
@@ -94,6 +106,48 @@ private Q_SLOTS:
 
         QCOMPARE(storedNames(folder.path()),
                  (QStringList{QStringLiteral("Ali"), QStringLiteral("Basel"), QStringLiteral("Carl")}));
+    }
+
+    // A restore cut short by a kill at any moment leaves the old data or the
+    // restored data, whole, and a database that opens.
+    void aRestoreKilledAtAnyMomentLeavesOneWholeDatabase_data()
+    {
+        // Shares of the time that a whole restore of the same file takes.
+        QTest::addColumn<int>("percent");
+        for (const int percent : {10, 30, 50, 70, 90, 110, 150})
+            QTest::addRow("killed at %d %% of a restore", percent) << percent;
+    }
+
+    void aRestoreKilledAtAnyMomentLeavesOneWholeDatabase()
+    {
+        QFETCH(int, percent);
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QProcess holder;
+        startHolderWithAli(holder, folder.path());
+        if (QTest::currentTestFailed())
+            return;
+        const QString backup = folder.filePath(QStringLiteral("b.cvbackup"));
+        QCOMPARE(command(holder, QStringLiteral("backup ") + backup), QStringLiteral("done"));
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(command(holder, QStringLiteral("restore ") + backup), QStringLiteral("done"));
+        const qint64 whole = clock.elapsed();
+        QCOMPARE(command(holder, QStringLiteral("add Basel")), QStringLiteral("done"));
+        holder.write(QStringLiteral("restore %1\n").arg(backup).toUtf8());
+        QVERIFY(holder.waitForBytesWritten(10000));
+        QTest::qSleep(int(whole * percent / 100));
+        holder.kill();
+        QVERIFY(holder.waitForFinished(10000));
+
+        const QStringList names = storedNames(folder.path());
+        QVERIFY2(names == QStringList{QStringLiteral("Ali")}
+                     || names == (QStringList{QStringLiteral("Ali"), QStringLiteral("Basel")}),
+                 qPrintable(names.join(QLatin1Char(','))));
+        DatabaseConnection connection(folder.filePath(QStringLiteral("data")), DatabaseCredentials::databaseKey());
+        DatabaseStatement check(connection, QStringLiteral("PRAGMA integrity_check"));
+        QVERIFY(check.step());
+        QCOMPARE(check.columnText(0), QStringLiteral("ok"));
     }
 };
 

@@ -9,7 +9,8 @@
 #include <utility>
 
 DatabaseStatement::DatabaseStatement(DatabaseConnection& connection, const QString& sql)
-    : m_database(connection.handle())
+    : m_use(connection)
+    , m_database(connection.handle())
     , m_sql(sql)
 {
     const QByteArray text = sql.toUtf8();
@@ -38,7 +39,8 @@ DatabaseStatement::~DatabaseStatement()
 }
 
 DatabaseStatement::DatabaseStatement(DatabaseStatement&& other) noexcept
-    : m_database(std::exchange(other.m_database, nullptr))
+    : m_use(std::move(other.m_use))
+    , m_database(std::exchange(other.m_database, nullptr))
     , m_statement(std::exchange(other.m_statement, nullptr))
     , m_sql(std::move(other.m_sql))
 {
@@ -48,6 +50,7 @@ DatabaseStatement& DatabaseStatement::operator=(DatabaseStatement&& other) noexc
 {
     if (this != &other) {
         sqlite3_finalize(m_statement);
+        m_use = std::move(other.m_use);
         m_database = std::exchange(other.m_database, nullptr);
         m_statement = std::exchange(other.m_statement, nullptr);
         m_sql = std::move(other.m_sql);

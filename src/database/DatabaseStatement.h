@@ -1,9 +1,10 @@
 #pragma once
 
+#include "database/DatabaseConnection.h"
+
 #include <QByteArray>
 #include <QString>
 
-class DatabaseConnection;
 struct sqlite3;
 struct sqlite3_stmt;
 
@@ -55,6 +56,8 @@ public:
 private:
     void check(int resultCode) const;
 
+    // Holds the connection's file in place while the statement lives.
+    DatabaseConnection::Use m_use;
     sqlite3* m_database = nullptr;
     sqlite3_stmt* m_statement = nullptr;
     QString m_sql;

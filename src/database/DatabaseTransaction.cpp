@@ -34,6 +34,7 @@ void rollback(DatabaseConnection& connection) noexcept
 
 DatabaseTransaction::DatabaseTransaction(DatabaseConnection& connection, Mode mode)
     : m_connection(connection)
+    , m_use(connection)
     , m_outermost(connection.m_transactionDepth == 0)
 {
     if (m_outermost) {

@@ -1,6 +1,6 @@
 #pragma once
 
-class DatabaseConnection;
+#include "database/DatabaseConnection.h"
 
 // A transaction scope on one connection. The outermost scope begins the
 // engine transaction; scopes opened inside it join it. Only the outermost
@@ -39,6 +39,8 @@ public:
 
 private:
     DatabaseConnection& m_connection;
+    // The file stays in place from the first statement to the last.
+    DatabaseConnection::Use m_use;
     bool m_outermost = false;
     bool m_finished = false;
 };

@@ -134,6 +134,7 @@ void ScriptRunner::executeCommand(const QString& command)
 {
     println(command);
     const QByteArray text = command.toUtf8();
+    const DatabaseConnection::Use use(m_connection);
     sqlite3* handle = m_connection.handle();
     const char* next = text.constData();
     const char* end = next + text.size();

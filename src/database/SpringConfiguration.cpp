@@ -149,6 +149,12 @@ DatabaseConnection& SpringConfiguration::connection()
     return *entry.connection;
 }
 
+std::unique_ptr<DatabaseConnection> SpringConfiguration::openNewDatabaseFile(const QString& path,
+                                                                             const SqlCipherDriver::Options& options) const
+{
+    return std::make_unique<DatabaseConnection>(path, m_databaseKey, SqlCipherDriver::OpenMode::NewFile, options);
+}
+
 void SpringConfiguration::closeConnections()
 {
     auto& connections = threadConnections();

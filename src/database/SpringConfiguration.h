@@ -56,6 +56,13 @@ public:
     // that thread returns the same one. Throws DatabaseException.
     DatabaseConnection& connection();
 
+    // A new, empty database file at path (which must be empty or missing),
+    // keyed as databasePath() is and kept in rollback-journal mode, so that
+    // once finished it can take databasePath()'s place
+    // (DatabaseConnection::replaceFile()).
+    std::unique_ptr<DatabaseConnection> openNewDatabaseFile(const QString& path,
+                                                            const SqlCipherDriver::Options& options) const;
+
     // Drops every connection so that the next use opens the file anew (after
     // the file was replaced). The calling thread's connection is closed at
     // once; another thread's is closed by that thread at its next

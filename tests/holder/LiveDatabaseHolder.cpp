@@ -4,6 +4,7 @@
 // "failed: ...") on its standard output, each answer after "> ":
 //   add NAME     saves a patient of that name;
 //   backup PATH  writes a backup of the database to PATH;
+//   restore PATH restores the database from the backup at PATH;
 //   dialog       shows the program's file chooser over the folder, lets it
 //                list the folder, then cancels it;
 //   save-dialog  the same with the chooser of a file to write (the backup's);
@@ -77,6 +78,8 @@ void obey(const QString& folder, const std::string& line)
         PatientDAO::instance()->save(*patient);
     } else if (command.startsWith(QStringLiteral("backup "))) {
         DatabaseDAO::instance()->backup(command.mid(7));
+    } else if (command.startsWith(QStringLiteral("restore "))) {
+        DatabaseDAO::instance()->restore(command.mid(8));
     } else if (command == QStringLiteral("dialog") || command == QStringLiteral("save-dialog")) {
         FileDialogRequest request;
         request.title = QStringLiteral("Choose");

@@ -29,9 +29,11 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -50,6 +52,10 @@ const QString copySchema = QStringLiteral("cliniveron_copy");
 
 // Pieces in which the script goes to the backup file.
 constexpr qsizetype scriptChunkSize = 1 << 20;
+
+// How long a restore waits for the statements that other threads run to
+// end before it gives up and leaves the live data as it was.
+constexpr std::chrono::milliseconds restoreWait{30000};
 
 // ---- administration lock -------------------------------------------------------
 
@@ -467,23 +473,6 @@ void checkStructure(DatabaseConnection& restored)
         throw InvalidBackupFileException();
 }
 
-// Writes every page of the restored database over the live one, in one
-// write transaction of the engine: other connections see the old content
-// until it commits and the new content (and schema) after it, and a failure
-// or a crash before the commit leaves the old content whole.
-void copyDatabase(DatabaseConnection& source, DatabaseConnection& target)
-{
-    sqlite3_backup* copy = sqlite3_backup_init(target.handle(), "main", source.handle(), "main");
-    if (copy == nullptr)
-        throw SqlCipherDriver::failure(target.handle(), sqlite3_errcode(target.handle()));
-    const int stepCode = sqlite3_backup_step(copy, -1);
-    const int finishCode = sqlite3_backup_finish(copy);
-    if (stepCode != SQLITE_DONE)
-        throw SqlCipherDriver::failure(target.handle(), finishCode != SQLITE_OK ? finishCode : stepCode);
-    if (finishCode != SQLITE_OK)
-        throw SqlCipherDriver::failure(target.handle(), finishCode);
-}
-
 } // namespace
 
 // ---- DatabaseAdministrationLock ----------------------------------------------------
@@ -581,47 +570,44 @@ void DatabaseDAO::restore(const QString& path)
     TemporaryDatabaseFile restoredFile(live.path(), TemporaryDatabaseFile::restorePurpose);
     lap("authentication of the file");
     {
-        // A key of its own, never stored: the new file holds the practice's
-        // records in the meantime and is removed afterwards.
+        // Keyed as the live file, whose place it takes once every check has
+        // passed; until then it is only a file beside it, removed on failure.
         SqlCipherDriver::Options options;
         options.logStatements = false; // the statements carry the practice's records
         // The sorts that build its indexes spill to encrypted files instead
         // of holding every key of the largest table in memory.
         options.encryptedTemporaryFiles = true;
-        DatabaseConnection restored(restoredFile.path(), Utilities::secureRandomBytes(32).toHex(),
-                                    SqlCipherDriver::OpenMode::NewFile, options);
-        prepareRestoredDatabase(restored);
+        const std::unique_ptr<DatabaseConnection> restored =
+            configuration().openNewDatabaseFile(restoredFile.path(), options);
+        prepareRestoredDatabase(*restored);
         {
-            DatabaseTransaction transaction(restored);
-            const qint64 indexes = runBackupScript(reader, restored);
+            DatabaseTransaction transaction(*restored);
+            const qint64 indexes = runBackupScript(reader, *restored);
             const qint64 script = clock.nsecsElapsed();
             step("rows of the script (reading, decryption, inflation, insertion)", script - indexes);
             step("indexes of the script", indexes);
             clock.start();
-            checkRestoredSchema(restored);
+            checkRestoredSchema(*restored);
             lap("shape check");
-            buildSearchIndexes(restored);
+            buildSearchIndexes(*restored);
             lap("search indexes");
-            checkReferences(restored);
+            checkReferences(*restored);
             lap("references");
             transaction.commit();
             lap("commit of the new file");
         }
-        checkStructure(restored);
+        checkStructure(*restored);
         lap("structure check");
-        beforeCommit(Operation::Restore);
-        copyDatabase(restored, live);
-        lap("page copy into the live database");
     }
-    // The copy went into the write-ahead log, as large as the database: move
-    // it into the file now rather than in the middle of a later save, and
-    // give its room back.
-    try {
-        live.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
-    } catch (const DatabaseException& failure) {
-        logger()->warn("The restored database stays in the write-ahead log for now: {}", failure.what());
-    }
-    lap("checkpoint");
+    beforeCommit(Operation::Restore);
+    // Every connection of the program on the live file closes (the last one
+    // moves the write-ahead log into it), the new file is renamed over it,
+    // and each connection opens the new one at its next use; meanwhile no
+    // statement runs, so nobody reads half of either.
+    DatabaseConnection::replaceFile(live.path(), restoreWait, [&restoredFile, &live] {
+        restoredFile.moveTo(live.path());
+    });
+    lap("move of the new file into place");
     m_lastRestoreSteps = steps;
     logger()->info("The database was restored from {}", path);
 }

@@ -84,9 +84,9 @@ public:
     //  2. the file is authenticated whole under the backup password (a
     //     wrong password, a damaged or cut-off file, or any other file:
     //     InvalidBackupFileException);
-    //  3. its script runs into a new encrypted database beside the live one
-    //     ("data.restore-<16 hex digits>"), under rules that keep it to
-    //     making and filling its own tables;
+    //  3. its script runs into a new database beside the live one
+    //     ("data.restore-<16 hex digits>"), encrypted with the live one's
+    //     key, under rules that keep it to making and filling its own tables;
     //  4. that database is checked: one version row, a version code not above
     //     ApplicationState::versionCode() (else DatabaseVersionException),
     //     every table of our schema at that version with its columns and
@@ -99,16 +99,18 @@ public:
     //     structure are checked, its search indexes are built from its
     //     records (rows of them in the file, as earlier versions wrote,
     //     are passed over);
-    //  5. only then its pages replace the live database's, in one write
-    //     transaction of the engine.
-    // A failure at any step leaves the live database as it was; the new
-    // database is removed in every case.
+    //  5. only then it takes the live file's place, renamed over it once it
+    //     is on the disk (DatabaseConnection::replaceFile()): the program's
+    //     connections on the live file close first, after the statements
+    //     and transactions that other threads run have ended (at most 30
+    //     seconds, else the database is in use: DatabaseException), and
+    //     each opens the new file at its next use.
+    // A failure at any step leaves the live database as it was, and a crash
+    // at any moment leaves the old file or the new one whole; the new
+    // database is removed unless it took the live one's place.
     //
-    // The live file is not renamed: other threads keep their open
-    // connections, which see the old content until the copy commits and the
-    // new content (and schema) after it, as for any other write. Their writes
-    // wait for the copy (the busy timeout). Must be called outside a
-    // transaction.
+    // Other threads never see half of either: their statements wait while
+    // the file is replaced. Must be called outside a transaction.
     virtual void restore(const QString& path);
 
     // Where the last restore that succeeded on this object spent its time,
@@ -161,7 +163,7 @@ protected:
 
     enum class Operation { Backup, Restore };
     // Called right before a backup file takes its name and before the
-    // restored database is copied over the live one; a failure thrown here
+    // restored database takes the live one's place; a failure thrown here
     // must leave the older file and the live database as they were. For
     // tests.
     virtual void beforeCommit(Operation operation);
