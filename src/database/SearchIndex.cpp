@@ -233,6 +233,14 @@ void SearchIndex::rebuild(DatabaseConnection& connection, qint64 entriesPerPass)
     std::vector<qsizetype> textEnds;
     QByteArray texts;
     {
+        // Room for every record at once: grown by doubling, the lists would
+        // hold up to twice their size at the largest moment of a restore.
+        DatabaseStatement records(connection, QStringLiteral("SELECT count(*) FROM %1").arg(m_table));
+        const std::size_t recordCount = records.step() ? static_cast<std::size_t>(records.columnInt64(0)) : 0;
+        keys.reserve(recordCount);
+        textEnds.reserve(recordCount * static_cast<std::size_t>(m_texts.size()));
+    }
+    {
         DatabaseStatement records(connection, QStringLiteral("SELECT record.%1, %2 FROM %3 AS record ORDER BY record.%1")
                                                   .arg(m_keyColumn, m_texts.join(QStringLiteral(", ")), m_table));
         while (records.step()) {

@@ -29,15 +29,17 @@
 #include <sqlite3.h>
 
 #include <atomic>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <memory>
 #include <cstring>
+#include <exception>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -591,13 +593,34 @@ void DatabaseDAO::restore(const QString& path)
             lap("shape check");
             buildSearchIndexes(*restored);
             lap("search indexes");
-            checkReferences(*restored);
-            lap("references");
             transaction.commit();
             lap("commit of the new file");
         }
-        checkStructure(*restored);
-        lap("structure check");
+        // Both checks only read the finished file: the structure's runs on a
+        // connection of its own on another thread while the references are
+        // checked here. The live data is touched only after both passed.
+        std::exception_ptr structureFailure;
+        std::thread structure([&] {
+            try {
+                SqlCipherDriver::Options readerOptions;
+                readerOptions.logStatements = false;
+                const std::unique_ptr<DatabaseConnection> reader =
+                    configuration().openNewDatabaseFile(restoredFile.path(), readerOptions);
+                checkStructure(*reader);
+            } catch (...) {
+                structureFailure = std::current_exception();
+            }
+        });
+        try {
+            checkReferences(*restored);
+        } catch (...) {
+            structure.join();
+            throw;
+        }
+        structure.join();
+        if (structureFailure)
+            std::rethrow_exception(structureFailure);
+        lap("references and structure check, side by side");
     }
     beforeCommit(Operation::Restore);
     // Every connection of the program on the live file closes (the last one
