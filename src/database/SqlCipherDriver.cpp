@@ -213,7 +213,7 @@ sqlite3* SqlCipherDriver::open(const QString& path, const QByteArray& key, OpenM
                                                 nullptr, &unicodeLower, nullptr, nullptr, nullptr);
         if (resultCode != SQLITE_OK)
             throw failure(handle, resultCode);
-        resultCode = SearchTrigrams::registerFunction(handle);
+        resultCode = SearchTrigrams::registerFunctions(handle);
         if (resultCode != SQLITE_OK)
             throw failure(handle, resultCode);
 
