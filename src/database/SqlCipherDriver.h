@@ -49,7 +49,7 @@ public:
     // and configures the handle: WAL journal (ExistingFile), synchronous=FULL,
     // busy timeout, foreign keys, case-sensitive LIKE, temporary data kept in
     // memory (or in encrypted files: encryptedTemporaryFiles), a page cache
-    // of 16 MB, the limit of LIKE patterns, the functions unicode_lower()
+    // of 64 MB, the limit of LIKE patterns, the functions unicode_lower()
     // and unbounded_like(), the table-valued functions search_trigram() and
     // search_candidate() and the aggregate search_keys() (SearchTrigrams.h).
     // The caller owns the handle and releases it with close(). Throws
