@@ -394,15 +394,18 @@ QList<qint64> SearchTrigrams::ofStoredText(const QByteArray& utf8)
 QByteArray SearchTrigrams::blobOf(const QList<qint64>& keys)
 {
     // Never a null array, which would bind NULL.
+    if (keys.isEmpty())
+        return QByteArray("", 0);
     QByteArray blob(keys.size() * qsizetype(sizeof(qint64)), Qt::Uninitialized);
     std::memcpy(blob.data(), keys.constData(), static_cast<std::size_t>(blob.size()));
-    return blob.isNull() ? QByteArray("", 0) : blob;
+    return blob;
 }
 
 QList<qint64> SearchTrigrams::keysOf(const QByteArray& blob)
 {
     QList<qint64> keys(blob.size() / qsizetype(sizeof(qint64)));
-    std::memcpy(keys.data(), blob.constData(), static_cast<std::size_t>(keys.size()) * sizeof(qint64));
+    if (!keys.isEmpty())
+        std::memcpy(keys.data(), blob.constData(), static_cast<std::size_t>(keys.size()) * sizeof(qint64));
     return keys;
 }
 
