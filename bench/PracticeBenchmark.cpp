@@ -26,6 +26,7 @@
 #include "database/dao/PatientDAO.h"
 #include "database/dao/PatientVisitDAO.h"
 #include "database/dao/PresetDAO.h"
+#include "utility/Utilities.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -239,6 +240,8 @@ std::shared_ptr<PatientVisit> visitWithTenItems(qint64 patientKey)
 
 int main(int argc, char* argv[])
 {
+    // The records' dates are read as the program reads them.
+    Utilities::prepareTimeZone();
     QCoreApplication application(argc, argv);
     QTextStream out(stdout);
     try {

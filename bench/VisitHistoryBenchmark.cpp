@@ -19,6 +19,7 @@
 #include "operation/ApplicationUtilitiesStartup.h"
 #include "userinterface/visits/EditPatientVisitDialog.h"
 #include "userinterface/visits/PatientVisitHistoryDialog.h"
+#include "utility/Utilities.h"
 
 #include <QApplication>
 #include <QDateTimeEdit>
@@ -58,6 +59,8 @@ int rows(QWidget* window)
 
 int main(int argc, char* argv[])
 {
+    // The records' dates are read as the program reads them.
+    Utilities::prepareTimeZone();
     QApplication application(argc, argv);
     QCommandLineParser parser;
     parser.addHelpOption();

@@ -6,6 +6,7 @@
 
 #include "DaoFixture.h"
 
+#include "database/DatabaseException.h"
 #include "database/DatabaseSchema.h"
 #include "database/DatabaseTransaction.h"
 #include "database/SearchIndex.h"
@@ -344,6 +345,112 @@ private slots:
         for (const QList<qint64>& answer : indexed)
             found += answer.isEmpty() ? 0 : 1;
         QVERIFY(found > indexed.size() / 2);
+    }
+
+    // Patterns whose every trigram many names hold: the candidates are the
+    // meeting of several lists, chosen apart from each other, that may
+    // meet in none; and the short and Arabic pieces read a range of lists.
+    // Each is narrowed by the index and answers as the plain scan.
+    void aSearchOverCommonPiecesAnswersAsThePlainScan_data()
+    {
+        QTest::addColumn<QString>("pattern");
+        QTest::addColumn<int>("matches");
+        QTest::newRow("lists apart narrow where neighbours do not") << QStringLiteral("aya salma") << 40;
+        QTest::newRow("lists that meet in no name") << QStringLiteral("aya y") << 0;
+        QTest::newRow("a piece shorter than three") << QStringLiteral("QU") << 100;
+        QTest::newRow("Arabic") << QStringLiteral("مد أح") << 300;
+        QTest::newRow("an Arabic piece shorter than three") << QStringLiteral("عل") << 300;
+    }
+
+    void aSearchOverCommonPiecesAnswersAsThePlainScan()
+    {
+        QFETCH(QString, pattern);
+        QFETCH(int, matches);
+        DaoFixture::Database database;
+        {
+            DatabaseTransaction transaction(database.connection());
+            const auto nameOf = [](int index) {
+                // "a s" is held by the first two groups, "aya" and "salma"
+                // by about a quarter of the names each, both by 40.
+                if (index < 40)
+                    return QStringLiteral("Aya Salma %1").arg(index);
+                if (index < 540)
+                    return QStringLiteral("Hala Sara %1").arg(index);
+                if (index < 1140)
+                    return QStringLiteral("Aya X%1").arg(index);
+                if (index < 1740)
+                    return QStringLiteral("Salma Y%1").arg(index);
+                if (index < 1840)
+                    return QStringLiteral("Quds %1").arg(index);
+                if (index < 2140)
+                    return QStringLiteral("محمد أحمد %1").arg(index);
+                if (index < 2440)
+                    return QStringLiteral("أحمد علي %1").arg(index);
+                return QStringLiteral("Patient %1").arg(index);
+            };
+            for (int index = 0; index < 4000; ++index) {
+                database.execute(QStringLiteral("INSERT INTO patient (patient_id, name, gender, creation_date) "
+                                                "VALUES (?, ?, 'Male', ?)"),
+                                 {qint64(index + 1), nameOf(index), qint64(1000 * (index % 7))});
+            }
+            for (const SearchIndex* index : SearchIndex::all())
+                index->rebuild(database.connection());
+            transaction.commit();
+        }
+
+        const std::shared_ptr<PatientDAO> patients = PatientDAO::instance();
+        const auto answers = [&]() {
+            Answers found;
+            for (qsizetype index = 0; index < modes.size(); ++index) {
+                const Mode& mode = modes.at(index);
+                PatientSearch search{};
+                search.nameContains = pattern;
+                search.orderByCreationDateDescending = mode.byCreation;
+                search.orderByNameAscending = mode.byName;
+                search.limit = mode.limit;
+                found.insert(QStringLiteral("mode %1").arg(index), keys(patients->find(&search)));
+            }
+            return found;
+        };
+        DaoFixture::StatementCounter counter(database.connection());
+        const Answers indexed = answers();
+        const QStringList& statements = counter.statements();
+        QVERIFY(std::any_of(statements.cbegin(), statements.cend(), [](const QString& statement) {
+            return statement.startsWith(QLatin1String("SELECT patient.")) && statement.contains(QLatin1String("search_candidate("));
+        }));
+        QCOMPARE(indexed.value(QStringLiteral("mode 0")).size(), qsizetype(matches));
+        compareAnswers(indexed, withoutIndexTables(database.connection(), answers));
+    }
+
+    // The candidates reach a query as one bound value, and a trigram's list
+    // comes back as one: exactly the keys, in their order; nothing else is
+    // taken for a set of keys.
+    void keysCrossTheEngineAsOneValue()
+    {
+        DaoFixture::Database database;
+        DatabaseConnection& connection = database.connection();
+        const auto candidates = [&](const QVariant& value) {
+            DatabaseStatement statement(connection, QStringLiteral("SELECT record_id FROM search_candidate(?)"));
+            Query::bindValues(statement, {value});
+            QList<qint64> keys;
+            while (statement.step())
+                keys.append(statement.columnInt64(0));
+            return keys;
+        };
+        const QList<qint64> some{5, -3, 9, 4611686018427387904};
+        QCOMPARE(candidates(SearchTrigrams::blobOf(some)), some);
+        QVERIFY(candidates(SearchTrigrams::blobOf({})).isEmpty());
+        QVERIFY(candidates(QVariant()).isEmpty());
+        QVERIFY_THROWS_EXCEPTION(DatabaseException, candidates(QByteArray("1234567")));
+        QVERIFY_THROWS_EXCEPTION(DatabaseException, candidates(QStringLiteral("5, 3")));
+        QVERIFY_THROWS_EXCEPTION(DatabaseException, candidates(qint64(5)));
+
+        const auto gathered = [&](const QString& rows) {
+            DatabaseStatement statement(connection, QStringLiteral("SELECT search_keys(x) FROM (%1)").arg(rows));
+            return statement.step() ? SearchTrigrams::keysOf(statement.columnBlob(0)) : QList<qint64>{-1};
+        };
+        QCOMPARE(gathered(QStringLiteral("SELECT 4 AS x UNION ALL SELECT -2 UNION ALL SELECT 9")), (QList<qint64>{4, -2, 9}));
+        QVERIFY(gathered(QStringLiteral("SELECT 1 AS x WHERE 0")).isEmpty());
     }
 
     // A search that returns every match reads them, and whatever comes with

@@ -6,6 +6,7 @@
 
 #include "database/DatabaseCredentials.h"
 #include "utility/Logging.h"
+#include "utility/Utilities.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -34,6 +35,8 @@ int main(int argc, char* argv[])
     // PDF reports need the GUI application's fonts; no window is ever shown.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The records' dates are read as the program reads them.
+    Utilities::prepareTimeZone();
     QGuiApplication application(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("cliniveron-standin"));
 

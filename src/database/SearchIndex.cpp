@@ -29,11 +29,8 @@ constexpr qint64 longestListRead = 300000;
 // Candidates this few are tested directly: another list would not pay.
 constexpr qsizetype fewCandidates = 32;
 constexpr int mostListsRead = 6;
-// The candidate sets kept on a connection: a query may carry several
-// contains conditions, each with its set.
-constexpr qint64 setsKept = 8;
 // Keys bound in one statement: the engine takes at most 999 parameters, and
-// one more names the set or the trigram.
+// one more names the trigram.
 constexpr qsizetype keysPerStatement = 998;
 
 QList<qint64> sortedUnique(QList<qint64> keys)
@@ -72,7 +69,17 @@ struct Gram {
     qint64 first = 0;
     qint64 last = 0;
     qint64 records = 0;
+    // Where it lies in the pattern: its run and its first character there.
+    qsizetype run = 0;
+    qsizetype offset = 0;
     bool exact() const { return first == last; }
+    // Trigrams that share characters of the pattern are held by nearly the
+    // same records ("aya" and "ya "): one list does little to narrow the
+    // other.
+    bool overlaps(const Gram& other) const
+    {
+        return run == other.run && offset < other.offset + 3 && other.offset < offset + 3;
+    }
 };
 
 } // namespace
@@ -352,17 +359,18 @@ SearchIndex::Candidates SearchIndex::candidates(DatabaseConnection& connection,
 {
     Candidates result;
     QList<Gram> grams;
-    for (const QList<quint32>& run : runs) {
+    for (qsizetype runIndex = 0; runIndex < runs.size(); ++runIndex) {
+        const QList<quint32>& run = runs.at(runIndex);
         if (run.isEmpty())
             continue;
         if (run.size() < 3) {
             const SearchTrigrams::Range range = SearchTrigrams::prefixRange(run);
-            grams.append(Gram{range.first, range.last});
+            grams.append(Gram{range.first, range.last, 0, runIndex, 0});
             continue;
         }
         for (qsizetype index = 0; index + 2 < run.size(); ++index) {
             const qint64 key = SearchTrigrams::key(run.at(index), run.at(index + 1), run.at(index + 2));
-            grams.append(Gram{key, key});
+            grams.append(Gram{key, key, 0, runIndex, index});
         }
     }
     if (grams.isEmpty())
@@ -383,7 +391,8 @@ SearchIndex::Candidates SearchIndex::candidates(DatabaseConnection& connection,
     for (Gram& gram : grams)
         gram.records = countOf(gram.first, gram.last);
     result.records = countOf(recordsKey, recordsKey);
-    std::sort(grams.begin(), grams.end(), [](const Gram& left, const Gram& right) {
+    // Rarest first; of a trigram that recurs in the pattern, its first place.
+    std::stable_sort(grams.begin(), grams.end(), [](const Gram& left, const Gram& right) {
         return left.records < right.records || (left.records == right.records && left.first < right.first);
     });
     grams.erase(std::unique(grams.begin(), grams.end(),
@@ -394,10 +403,15 @@ SearchIndex::Candidates SearchIndex::candidates(DatabaseConnection& connection,
     if (grams.constFirst().records > longestListRead)
         return result;
 
+    // A list comes back whole in one step (search_keys()), in key order.
     DatabaseStatement exactList(
-        connection, QStringLiteral("SELECT %1 FROM %2 WHERE trigram = ?").arg(m_keyColumn, postings()));
+        connection, QStringLiteral("SELECT search_keys(%1) FROM %2 WHERE trigram = ?").arg(m_keyColumn, postings()));
     DatabaseStatement rangeList(
-        connection, QStringLiteral("SELECT %1 FROM %2 WHERE trigram BETWEEN ? AND ?").arg(m_keyColumn, postings()));
+        connection,
+        QStringLiteral("SELECT search_keys(%1) FROM %2 WHERE trigram BETWEEN ? AND ?").arg(m_keyColumn, postings()));
+    const auto keysOf = [](DatabaseStatement& statement) {
+        return statement.step() ? SearchTrigrams::keysOf(statement.columnBlob(0)) : QList<qint64>();
+    };
     // The candidates that one trigram's list holds, looked up as many at a
     // time as a statement binds.
     const auto probed = [&](qint64 trigram, const QList<qint64>& keys) {
@@ -420,76 +434,52 @@ SearchIndex::Candidates SearchIndex::candidates(DatabaseConnection& connection,
         if (gram.exact()) {
             exactList.reset();
             exactList.bindInt64(1, gram.first);
-            return readKeys(exactList); // in key order already
+            return keysOf(exactList);
         }
         rangeList.reset();
         rangeList.bindInt64(1, gram.first);
         rangeList.bindInt64(2, gram.last);
-        return sortedUnique(readKeys(rangeList));
+        return sortedUnique(keysOf(rangeList));
     };
 
     QList<qint64> found = grams.constFirst().records > 0 ? listOf(grams.constFirst()) : QList<qint64>();
-    int listsRead = 1;
-    for (qsizetype index = 1; index < grams.size() && listsRead < mostListsRead; ++index) {
-        if (found.size() <= fewCandidates)
-            break;
-        const Gram& gram = grams.at(index);
-        const qint64 mergeWork = gram.records;
-        const qint64 probeWork = gram.exact() ? found.size() * probeCost : std::numeric_limits<qint64>::max();
-        // The further lists are only longer: once one does not pay, none does.
-        if (std::min(mergeWork, probeWork) > found.size() * fetchCost)
-            break;
-        if (mergeWork <= probeWork) {
-            found = intersection(found, listOf(gram));
-        } else {
-            found = probed(gram.first, found);
+    QList<Gram> read{grams.takeFirst()};
+    while (!grams.isEmpty() && read.size() < mostListsRead && found.size() > fewCandidates) {
+        const qint64 fetchWork = found.size() * fetchCost;
+        const auto workOf = [&](const Gram& gram) {
+            const qint64 probeWork = gram.exact() ? found.size() * probeCost : std::numeric_limits<qint64>::max();
+            return std::min(gram.records, probeWork);
+        };
+        // The next list is the rarest that pays for itself, one that shares
+        // no character with the lists read rather than one that does.
+        qsizetype next = -1;
+        bool nextApart = false;
+        for (qsizetype index = 0; index < grams.size(); ++index) {
+            const Gram& gram = grams.at(index);
+            if (workOf(gram) > fetchWork)
+                continue;
+            const bool apart = std::none_of(read.cbegin(), read.cend(),
+                                            [&](const Gram& done) { return gram.overlaps(done); });
+            if (next < 0 || (apart && !nextApart)) {
+                next = index;
+                nextApart = apart;
+            }
+            if (apart)
+                break;
         }
-        ++listsRead;
+        if (next < 0)
+            break;
+        const Gram gram = grams.takeAt(next);
+        if (gram.records <= workOf(gram))
+            found = intersection(found, listOf(gram));
+        else
+            found = probed(gram.first, found);
+        read.append(gram);
     }
 
     result.scan = false;
     result.keys = found;
     return result;
-}
-
-qint64 SearchIndex::store(DatabaseConnection& connection, const QList<qint64>& keys)
-{
-    connection.execute(QStringLiteral("CREATE TEMP TABLE IF NOT EXISTS search_candidate (search INTEGER NOT NULL, "
-                                      "record_id INTEGER NOT NULL, PRIMARY KEY (search, record_id)) WITHOUT ROWID"));
-    qint64 set = 1;
-    {
-        DatabaseStatement last(connection, QStringLiteral("SELECT coalesce(max(search), 0) FROM temp.search_candidate"));
-        if (last.step())
-            set = last.columnInt64(0) + 1;
-    }
-    DatabaseStatement forget(connection, QStringLiteral("DELETE FROM temp.search_candidate WHERE search <= ?"));
-    forget.bindInt64(1, set - setsKept);
-    forget.execute();
-    // Ignoring a key already there lets a recorded search be replayed as it
-    // is. The keys go in as many at a time as a statement binds, so a large
-    // set costs a few statements, not one for each key.
-    const auto insertOf = [&](qsizetype rows) {
-        QString sql = QStringLiteral("INSERT OR IGNORE INTO temp.search_candidate (search, record_id) VALUES ");
-        for (qsizetype row = 0; row < rows; ++row)
-            sql += row == 0 ? QStringLiteral("(?1, ?2)") : QStringLiteral(", (?1, ?%1)").arg(row + 2);
-        return DatabaseStatement(connection, sql);
-    };
-    std::optional<DatabaseStatement> whole;
-    for (qsizetype first = 0; first < keys.size(); first += keysPerStatement) {
-        const qsizetype rows = std::min(keysPerStatement, keys.size() - first);
-        std::optional<DatabaseStatement> last;
-        if (rows == keysPerStatement && !whole)
-            whole.emplace(insertOf(rows));
-        else if (rows < keysPerStatement)
-            last.emplace(insertOf(rows));
-        DatabaseStatement& insert = last ? *last : *whole;
-        insert.reset();
-        insert.bindInt64(1, set);
-        for (qsizetype row = 0; row < rows; ++row)
-            insert.bindInt64(static_cast<int>(row) + 2, keys.at(first + row));
-        insert.execute();
-    }
-    return set;
 }
 
 bool SearchIndex::narrows(const Candidates& candidates, const std::optional<int>& limit)

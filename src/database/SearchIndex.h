@@ -19,9 +19,9 @@ class DatabaseConnection;
 // that holds every record whose text contains the pattern, and the search
 // keeps its own condition (the LIKE of the plain scan) on top of them: the
 // rows found, and their order, are those of the scan by construction. The
-// candidates travel to the query in the connection's temporary table
-// temp.search_candidate (search, record_id); Query::NumberPath's
-// inCandidates() names one set of it.
+// candidates travel to the query as one bound value that the table-valued
+// function search_candidate() reads (Query::NumberPath's inCandidates(),
+// SearchTrigrams.h).
 //
 // Upkeep: SearchIndexUpkeep (below) is called by the data access around
 // every insert, update and delete of an indexed table, in the transaction
@@ -80,8 +80,11 @@ public:
     };
     // The candidates for a pattern made of literal runs of characters
     // (SearchTrigrams::characters()), all of which a matching text holds.
-    // The rarest trigrams' lists are read and intersected while that pays;
-    // a pattern whose every run is common gets scan = true.
+    // The rarest trigram's list is read first; then, while another list
+    // pays for itself, the rarest of those that share no character with the
+    // lists read (rather than one that does, which narrows little) is
+    // merged with the candidates or looked up for each of them. A pattern
+    // whose every run is common gets scan = true.
     Candidates candidates(DatabaseConnection& connection, const QList<QList<quint32>>& runs) const;
 
     // Whether a search should test only these candidates. Not when it may
@@ -89,10 +92,6 @@ public:
     // page early), nor when most records are candidates (the scan is
     // cheaper).
     static bool narrows(const Candidates& candidates, const std::optional<int>& limit);
-    // Keeps keys as a new set of temp.search_candidate, for the query's
-    // inCandidates(); the sets of earlier searches on the connection are
-    // dropped, all but the last few.
-    static qint64 store(DatabaseConnection& connection, const QList<qint64>& keys);
 
     // The literal runs of a pattern in which each of wildcards (and "\",
     // an escape character) only separates runs.

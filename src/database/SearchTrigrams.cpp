@@ -3,7 +3,9 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -163,6 +165,178 @@ const sqlite3_module trigramModule = {
     nullptr, // xRollbackTo
 };
 
+// ---- search_candidate(keys): an eponymous table-valued function --------------------------
+
+enum CandidateColumn { RecordColumn = 0, KeysColumn = 1 };
+
+struct CandidateCursor {
+    sqlite3_vtab_cursor base;
+    QList<qint64> keys;
+    qsizetype position = 0;
+};
+
+int connectCandidates(sqlite3* handle, void*, int, const char* const*, sqlite3_vtab** table, char**)
+{
+    const int resultCode = sqlite3_declare_vtab(handle, "CREATE TABLE x(record_id INTEGER, keys HIDDEN)");
+    if (resultCode != SQLITE_OK)
+        return resultCode;
+    auto* made = static_cast<TrigramTable*>(sqlite3_malloc(sizeof(TrigramTable)));
+    if (made == nullptr)
+        return SQLITE_NOMEM;
+    *made = TrigramTable{};
+    *table = &made->base;
+    return SQLITE_OK;
+}
+
+// As search_trigram(): usable only with its keys given.
+int bestCandidateIndex(sqlite3_vtab*, sqlite3_index_info* information)
+{
+    for (int index = 0; index < information->nConstraint; ++index) {
+        const auto& constraint = information->aConstraint[index];
+        if (constraint.iColumn == KeysColumn && constraint.op == SQLITE_INDEX_CONSTRAINT_EQ && constraint.usable) {
+            information->aConstraintUsage[index].argvIndex = 1;
+            information->aConstraintUsage[index].omit = 1;
+            information->idxNum = 1;
+            information->estimatedCost = 1000;
+            information->estimatedRows = 1000;
+            return SQLITE_OK;
+        }
+    }
+    information->idxNum = 0;
+    information->estimatedCost = 1e300;
+    information->estimatedRows = 1;
+    return SQLITE_OK;
+}
+
+int openCandidateCursor(sqlite3_vtab*, sqlite3_vtab_cursor** cursor)
+{
+    auto* made = new (std::nothrow) CandidateCursor();
+    if (made == nullptr)
+        return SQLITE_NOMEM;
+    *cursor = &made->base;
+    return SQLITE_OK;
+}
+
+int closeCandidateCursor(sqlite3_vtab_cursor* cursor)
+{
+    delete reinterpret_cast<CandidateCursor*>(cursor);
+    return SQLITE_OK;
+}
+
+int filterCandidates(sqlite3_vtab_cursor* base, int idxNum, const char*, int argc, sqlite3_value** argv)
+{
+    auto* cursor = reinterpret_cast<CandidateCursor*>(base);
+    cursor->keys.clear();
+    cursor->position = 0;
+    if (idxNum != 1 || argc < 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return SQLITE_OK;
+    // Only a set made by blobOf(): anything else is refused, not guessed at.
+    const int bytes = sqlite3_value_bytes(argv[0]);
+    if (sqlite3_value_type(argv[0]) != SQLITE_BLOB || bytes % int(sizeof(qint64)) != 0) {
+        sqlite3_free(base->pVtab->zErrMsg);
+        base->pVtab->zErrMsg = sqlite3_mprintf("search_candidate() takes a set of keys");
+        return SQLITE_MISMATCH;
+    }
+    const void* blob = sqlite3_value_blob(argv[0]);
+    if (blob == nullptr && bytes > 0)
+        return SQLITE_NOMEM;
+    try {
+        cursor->keys = SearchTrigrams::keysOf(QByteArray::fromRawData(static_cast<const char*>(blob), bytes));
+    } catch (const std::bad_alloc&) {
+        return SQLITE_NOMEM;
+    }
+    return SQLITE_OK;
+}
+
+int nextCandidate(sqlite3_vtab_cursor* base)
+{
+    ++reinterpret_cast<CandidateCursor*>(base)->position;
+    return SQLITE_OK;
+}
+
+int candidatesAtEnd(sqlite3_vtab_cursor* base)
+{
+    const auto* cursor = reinterpret_cast<CandidateCursor*>(base);
+    return cursor->position >= cursor->keys.size() ? 1 : 0;
+}
+
+int candidateColumn(sqlite3_vtab_cursor* base, sqlite3_context* context, int index)
+{
+    const auto* cursor = reinterpret_cast<CandidateCursor*>(base);
+    if (index == RecordColumn)
+        sqlite3_result_int64(context, cursor->keys.at(cursor->position));
+    else
+        sqlite3_result_null(context);
+    return SQLITE_OK;
+}
+
+int candidateRowId(sqlite3_vtab_cursor* base, sqlite3_int64* row)
+{
+    *row = reinterpret_cast<CandidateCursor*>(base)->position;
+    return SQLITE_OK;
+}
+
+const sqlite3_module candidateModule = {
+    0,                    // iVersion
+    nullptr,              // xCreate: eponymous only
+    &connectCandidates,   // xConnect
+    &bestCandidateIndex,  // xBestIndex
+    &disconnectTable,
+    &disconnectTable,
+    &openCandidateCursor,
+    &closeCandidateCursor,
+    &filterCandidates,
+    &nextCandidate,
+    &candidatesAtEnd,
+    &candidateColumn,
+    &candidateRowId,
+    nullptr, // xUpdate
+    nullptr, // xBegin
+    nullptr, // xSync
+    nullptr, // xCommit
+    nullptr, // xRollback
+    nullptr, // xFindFunction
+    nullptr, // xRename
+    nullptr, // xSavepoint
+    nullptr, // xRelease
+    nullptr, // xRollbackTo
+};
+
+// ---- search_keys(key): an aggregate ------------------------------------------------------
+
+// The keys gathered so far; the engine's context holds a pointer to them.
+using KeyList = std::vector<qint64>;
+
+void stepKeys(sqlite3_context* context, int, sqlite3_value** argv)
+{
+    auto** keys = static_cast<KeyList**>(sqlite3_aggregate_context(context, sizeof(KeyList*)));
+    if (keys == nullptr) {
+        sqlite3_result_error_nomem(context);
+        return;
+    }
+    try {
+        if (*keys == nullptr)
+            *keys = new KeyList();
+        (*keys)->push_back(sqlite3_value_int64(argv[0]));
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(context);
+    }
+}
+
+void finalKeys(sqlite3_context* context)
+{
+    // No context is made for a query without rows (size 0 asks for none).
+    auto** keys = static_cast<KeyList**>(sqlite3_aggregate_context(context, 0));
+    if (keys == nullptr || *keys == nullptr) {
+        sqlite3_result_zeroblob(context, 0);
+        return;
+    }
+    const KeyList* gathered = *keys;
+    *keys = nullptr;
+    sqlite3_result_blob64(context, gathered->data(), gathered->size() * sizeof(qint64), SQLITE_TRANSIENT);
+    delete gathered;
+}
+
 } // namespace
 
 QList<quint32> SearchTrigrams::characters(const QByteArray& utf8)
@@ -217,7 +391,32 @@ QList<qint64> SearchTrigrams::ofStoredText(const QByteArray& utf8)
     return keys;
 }
 
-int SearchTrigrams::registerFunction(sqlite3* handle)
+QByteArray SearchTrigrams::blobOf(const QList<qint64>& keys)
 {
-    return sqlite3_create_module_v2(handle, "search_trigram", &trigramModule, nullptr, nullptr);
+    // Never a null array, which would bind NULL.
+    if (keys.isEmpty())
+        return QByteArray("", 0);
+    QByteArray blob(keys.size() * qsizetype(sizeof(qint64)), Qt::Uninitialized);
+    std::memcpy(blob.data(), keys.constData(), static_cast<std::size_t>(blob.size()));
+    return blob;
+}
+
+QList<qint64> SearchTrigrams::keysOf(const QByteArray& blob)
+{
+    QList<qint64> keys(blob.size() / qsizetype(sizeof(qint64)));
+    if (!keys.isEmpty())
+        std::memcpy(keys.data(), blob.constData(), static_cast<std::size_t>(keys.size()) * sizeof(qint64));
+    return keys;
+}
+
+int SearchTrigrams::registerFunctions(sqlite3* handle)
+{
+    int resultCode = sqlite3_create_module_v2(handle, "search_trigram", &trigramModule, nullptr, nullptr);
+    if (resultCode != SQLITE_OK)
+        return resultCode;
+    resultCode = sqlite3_create_module_v2(handle, "search_candidate", &candidateModule, nullptr, nullptr);
+    if (resultCode != SQLITE_OK)
+        return resultCode;
+    return sqlite3_create_function_v2(handle, "search_keys", 1, SQLITE_UTF8, nullptr, nullptr, &stepKeys, &finalKeys,
+                                      nullptr);
 }

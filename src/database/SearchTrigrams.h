@@ -39,8 +39,21 @@ public:
     // order; none for an empty text.
     static QList<qint64> ofStoredText(const QByteArray& utf8);
 
-    // Registers the table-valued function search_trigram(text) on the handle:
-    // one row (column trigram) for each key of ofStoredText(text); none for
-    // NULL. Returns the engine's result code.
-    static int registerFunction(sqlite3* handle);
+    // Registers on the handle:
+    //  - the table-valued function search_trigram(text): one row (column
+    //    trigram) for each key of ofStoredText(text); none for NULL;
+    //  - the aggregate search_keys(key): the integers of its rows, in the
+    //    order the query gives them, as one blob that keysOf() reads, so
+    //    that a list of tens of thousands of keys comes back in one step
+    //    instead of a step for each;
+    //  - the table-valued function search_candidate(keys): one row (column
+    //    record_id) for each key of a blob of blobOf(), in its order; none
+    //    for NULL; any other value fails the statement (SQLITE_MISMATCH).
+    //    A search's candidates reach its query as one bound value, with
+    //    nothing written.
+    // Returns the engine's result code.
+    static int registerFunctions(sqlite3* handle);
+    // The keys as one blob (8 bytes each, this machine's order) and back.
+    static QByteArray blobOf(const QList<qint64>& keys);
+    static QList<qint64> keysOf(const QByteArray& blob);
 };

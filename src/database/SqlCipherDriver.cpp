@@ -203,17 +203,21 @@ sqlite3* SqlCipherDriver::open(const QString& path, const QByteArray& key, OpenM
         // Sorts and temporary tables hold decrypted rows: keep them off the
         // disk, or encrypt the files they spill to.
         execute(handle, options.encryptedTemporaryFiles ? "PRAGMA temp_store = FILE" : "PRAGMA temp_store = MEMORY");
-        // 16 MB of pages instead of the engine's 2: the inner pages of the
-        // large tables and of the search indexes stay decrypted, so that a
-        // search that reads a few thousand rows by key (SearchIndex.h) does
-        // not decrypt each row's whole path from the root again.
-        execute(handle, "PRAGMA cache_size = -16384");
+        // 64 MB of pages instead of the engine's 2, taken only as pages are
+        // read: the inner pages of the large tables and of the search
+        // indexes stay decrypted, and so do the rows of a search that shows
+        // every match. At a million patients a common name matches some
+        // 16,000 patients, each on a page of its own; with its candidate
+        // lists and the inner pages that is over 20,000 pages, which a
+        // smaller cache drops as it reads them, so that the same search, or
+        // the narrower one of the next key typed, decrypted every page again.
+        execute(handle, "PRAGMA cache_size = -65536");
 
         resultCode = sqlite3_create_function_v2(handle, "unicode_lower", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                                 nullptr, &unicodeLower, nullptr, nullptr, nullptr);
         if (resultCode != SQLITE_OK)
             throw failure(handle, resultCode);
-        resultCode = SearchTrigrams::registerFunction(handle);
+        resultCode = SearchTrigrams::registerFunctions(handle);
         if (resultCode != SQLITE_OK)
             throw failure(handle, resultCode);
 

@@ -49,13 +49,13 @@ public:
     // and configures the handle: WAL journal (ExistingFile), synchronous=FULL,
     // busy timeout, foreign keys, case-sensitive LIKE, temporary data kept in
     // memory (or in encrypted files: encryptedTemporaryFiles), a page cache
-    // of 16 MB, the limit of LIKE patterns, the functions unicode_lower()
-    // and unbounded_like() and the table-valued function search_trigram()
-    // (SearchTrigrams.h). The caller owns the
-    // handle and releases it with close(). Throws DatabaseException; a key
-    // that does not open the file gives SQLITE_NOTADB, an ExistingFile
-    // without any schema object SQLITE_CORRUPT; in both cases the file is
-    // not written.
+    // of 64 MB, the limit of LIKE patterns, the functions unicode_lower()
+    // and unbounded_like(), the table-valued functions search_trigram() and
+    // search_candidate() and the aggregate search_keys() (SearchTrigrams.h).
+    // The caller owns the handle and releases it with close(). Throws
+    // DatabaseException; a key that does not open the file gives
+    // SQLITE_NOTADB, an ExistingFile without any schema object
+    // SQLITE_CORRUPT; in both cases the file is not written.
     static sqlite3* open(const QString& path, const QByteArray& key, OpenMode mode, const Options& options);
     static void close(sqlite3* handle) noexcept;
 

@@ -1,6 +1,9 @@
 #include "utility/Utilities.h"
 
 #include <QLocale>
+#include <QtGlobal>
+
+#include <time.h>
 
 namespace Utilities {
 
@@ -121,6 +124,16 @@ std::optional<QDateTime> startOfLocalDay(const std::optional<QDateTime>& date)
     if (!date)
         return std::nullopt;
     return startOfLocalDay(*date);
+}
+
+void prepareTimeZone()
+{
+    // The same zone, but the C library loads the file once. A TZ the user
+    // set wins.
+    if (!qEnvironmentVariableIsSet("TZ")) {
+        qputenv("TZ", QByteArrayLiteral(":/etc/localtime"));
+        tzset();
+    }
 }
 
 } // namespace Utilities

@@ -64,4 +64,11 @@ QDateTime startOfLocalDay(const QDate& date);
 QDateTime startOfLocalDay(const QDateTime& date);
 std::optional<QDateTime> startOfLocalDay(const std::optional<QDateTime>& date);
 
+// Names the local time zone's file for the C library once (unless TZ is
+// set): without it glibc checks /etc/localtime again on every local-time
+// conversion, a stat for each date read or shown. Every program that reads
+// records calls it first in main(), before any other thread exists (it
+// changes the environment).
+void prepareTimeZone();
+
 } // namespace Utilities

@@ -158,7 +158,7 @@ void PatientDAO::addCriteria(PatientSearch& search, const Metamodel::QPatient& p
             continue;
         const SearchIndex::Candidates candidates = index->candidates(connection(), runs);
         if (SearchIndex::narrows(candidates, search.limit)) {
-            query.where(path.patientId.inCandidates(SearchIndex::store(connection(), candidates.keys)));
+            query.where(path.patientId.inCandidates(candidates.keys));
             narrowed = true;
         }
     }

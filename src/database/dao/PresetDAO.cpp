@@ -75,7 +75,7 @@ void PresetDAO::addCriteria(PresetSearch& search, const Metamodel::QPreset& path
             const SearchIndex::Candidates candidates = index.candidates(
                 connection(), SearchIndex::runs(SearchIndex::lowered(connection(), *search.nameContains), QString()));
             if (SearchIndex::narrows(candidates, search.limit))
-                query.where(path.presetId.inCandidates(SearchIndex::store(connection(), candidates.keys)));
+                query.where(path.presetId.inCandidates(candidates.keys));
         }
         query.orderBy(path.name.asc());
         query.orderBy(path.presetId.asc());

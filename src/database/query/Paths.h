@@ -29,6 +29,7 @@
 //
 // Paths are immutable values. Safe to read from any thread.
 
+#include "database/SearchTrigrams.h"
 #include "database/model/RecordDescriptor.h"
 #include "database/query/ColumnValue.h"
 #include "database/query/EntityPathBase.h"
@@ -244,11 +245,12 @@ public:
     {
     }
 
-    // The key is one of a set of search candidates (SearchIndex.h).
-    Predicate inCandidates(qint64 set) const
+    // The key is one of a search's candidates (SearchIndex.h), bound as one
+    // value (SearchTrigrams::blobOf()).
+    Predicate inCandidates(const QList<qint64>& keys) const
     {
-        return this->atom(this->sql() + QStringLiteral(" IN (SELECT record_id FROM temp.search_candidate WHERE search = ?)"),
-                          {QVariant(set)});
+        return this->atom(this->sql() + QStringLiteral(" IN (SELECT record_id FROM search_candidate(?))"),
+                          {QVariant(SearchTrigrams::blobOf(keys))});
     }
 
 private:

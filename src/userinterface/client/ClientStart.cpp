@@ -6,6 +6,7 @@
 #include "operation/ApplicationUtilitiesStartup.h"
 #include "operation/LanguageSwitch.h"
 #include "utility/Logging.h"
+#include "utility/Utilities.h"
 #include "userinterface/client/LoginDialog.h"
 #include "userinterface/mainwindow/ProgramStart.h"
 #include "webservice/client/ClientPreferences.h"
@@ -73,7 +74,7 @@ bool start(const ApplicationUtilities::StartupOptions& options)
 int main(int argc, char* argv[])
 {
     ApplicationState::standaloneMode(false);
-    Main::prepareTimeZone();
+    Utilities::prepareTimeZone();
     // The toolkit's own options on the command line take effect here.
     QApplication application(argc, argv);
     try {

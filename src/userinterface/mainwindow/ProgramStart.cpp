@@ -13,6 +13,7 @@
 #include "userinterface/mainwindow/LanguageSelectDialog.h"
 #include "userinterface/mainwindow/MainWindow.h"
 #include "utility/Logging.h"
+#include "utility/Utilities.h"
 
 #include "webservice/client/MulticastResponseService.h"
 #include "webservice/client/MulticastServer.h"
@@ -25,8 +26,6 @@
 
 #include <cstdlib>
 #include <exception>
-
-#include <time.h>
 
 namespace Main {
 
@@ -139,17 +138,6 @@ void endAsSecondCopy()
     endProgram(1);
 }
 
-void prepareTimeZone()
-{
-    // Without TZ, glibc checks /etc/localtime again on every local-time
-    // conversion (a stat per date shown or read); naming the file keeps the
-    // same zone but lets the C library load it once. A TZ the user set wins.
-    if (!qEnvironmentVariableIsSet("TZ")) {
-        qputenv("TZ", QByteArrayLiteral(":/etc/localtime"));
-        tzset();
-    }
-}
-
 void prepareApplication()
 {
     const std::optional<QString> style = windowStyleFor(Utilities::operatingSystemName());
@@ -232,7 +220,7 @@ bool start(const ApplicationUtilities::StartupOptions& options)
 
 int main(int argc, char* argv[])
 {
-    prepareTimeZone();
+    Utilities::prepareTimeZone();
     // Only the program's name reaches the toolkit: the command line is not read.
     char fallbackName[] = "cliniveron";
     char* arguments[] = {argc > 0 && argv[0] != nullptr ? argv[0] : fallbackName, nullptr};

@@ -47,9 +47,6 @@ QWidget* mainWindow();
 // none (the toolkit's default) elsewhere.
 std::optional<QString> windowStyleFor(const QString& operatingSystemName);
 
-// Names the local time zone's file for the C library once (unless TZ is
-// set), before the application object exists.
-void prepareTimeZone();
 // With the application object: the window style for the system and the
 // program's window icon.
 void prepareApplication();
