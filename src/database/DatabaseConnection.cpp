@@ -259,6 +259,12 @@ void DatabaseConnection::executeScript(const QString& script)
     }
 }
 
+void DatabaseConnection::releaseMemory()
+{
+    const Use use(*this);
+    sqlite3_db_release_memory(handle());
+}
+
 qint64 DatabaseConnection::lastInsertRowId() const
 {
     const Use use(*this);

@@ -68,6 +68,11 @@ public:
     // first failure stops it. Comments and blank text are skipped.
     void executeScript(const QString& script);
 
+    // Gives back the memory of the pages the connection holds decrypted and
+    // does not use, after a pass over the whole file that filled its cache
+    // with pages nobody will ask for soon.
+    void releaseMemory();
+
     qint64 lastInsertRowId() const;
     // Rows changed by the last INSERT, UPDATE or DELETE.
     int changes() const;

@@ -334,13 +334,15 @@ void requireNoTransaction(const DatabaseConnection& connection, const char* oper
 }
 
 // Settings of the restore's own database: should anything fail it is thrown
-// away, so it needs no durable journal; a large cache keeps its pages
-// decrypted while the script fills it and the checks read it.
+// away, so it needs no durable journal (what it wrote reaches the disk before
+// it takes the live file's place: TemporaryDatabaseFile::moveTo()); a cache
+// of 32 MB keeps its pages decrypted while the script fills it, and each
+// sort that builds an index holds as much again before it spills.
 void prepareRestoredDatabase(DatabaseConnection& restored)
 {
     restored.execute(QStringLiteral("PRAGMA journal_mode = MEMORY"));
     restored.execute(QStringLiteral("PRAGMA synchronous = OFF"));
-    restored.execute(QStringLiteral("PRAGMA cache_size = -65536"));
+    restored.execute(QStringLiteral("PRAGMA cache_size = -32768"));
     // References are checked once all rows are in (checkReferences), in one
     // pass for each foreign key instead of a lookup for every row.
     restored.execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
@@ -547,6 +549,7 @@ void DatabaseDAO::backup(const QString& path)
         writeBackupScript(database, writer);
         snapshot.commit();
     }
+    database.releaseMemory();
     beforeCommit(Operation::Backup);
     writer.commit();
     logger()->info("The database was backed up to {}", path);
