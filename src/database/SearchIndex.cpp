@@ -32,6 +32,9 @@ constexpr int mostListsRead = 6;
 // Keys bound in one statement: the engine takes at most 999 parameters, and
 // one more names the trigram.
 constexpr qsizetype keysPerStatement = 998;
+// Entries of a list written by one statement: two values each, within the
+// engine's 999 parameters and its 500 rows of one VALUES.
+constexpr std::size_t entriesPerInsert = 499;
 
 QList<qint64> sortedUnique(QList<qint64> keys)
 {
@@ -294,8 +297,27 @@ void SearchIndex::rebuild(DatabaseConnection& connection, qint64 entriesPerPass)
     // trigrams of at most entriesPerPass entries (a trigram more common than
     // that has a pass of its own): each pass places every record's key, in
     // key order, straight into its trigram's part of one array.
-    DatabaseStatement insert(connection,
-                             QStringLiteral("INSERT INTO %1 (trigram, %2) VALUES (?, ?)").arg(postings(), m_keyColumn));
+    // The entries go in as many at a time as a statement takes (two values
+    // each): a statement a row costs more than placing the row.
+    const auto insertOf = [&](std::size_t rows) {
+        QString sql = QStringLiteral("INSERT INTO %1 (trigram, %2) VALUES (?, ?)").arg(postings(), m_keyColumn);
+        for (std::size_t row = 1; row < rows; ++row)
+            sql += QStringLiteral(", (?, ?)");
+        return DatabaseStatement(connection, sql);
+    };
+    DatabaseStatement insertMany = insertOf(entriesPerInsert);
+    std::vector<std::pair<qint64, qint64>> pending;
+    pending.reserve(entriesPerInsert);
+    const auto insertPending = [&](DatabaseStatement& insert) {
+        insert.reset();
+        int parameter = 1;
+        for (const auto& [trigram, key] : pending) {
+            insert.bindInt64(parameter++, trigram);
+            insert.bindInt64(parameter++, key);
+        }
+        insert.execute();
+        pending.clear();
+    };
     const qint64 perPass = std::max<qint64>(entriesPerPass, 1);
     std::vector<qint64> placed;
     std::vector<qint64> next;
@@ -324,13 +346,16 @@ void SearchIndex::rebuild(DatabaseConnection& connection, qint64 entriesPerPass)
         std::size_t position = 0;
         for (std::size_t index = first; index < last; ++index) {
             for (qint64 entry = 0; entry < counted[index].second; ++entry) {
-                insert.reset();
-                insert.bindInt64(1, counted[index].first);
-                insert.bindInt64(2, placed[position++]);
-                insert.execute();
+                pending.emplace_back(counted[index].first, placed[position++]);
+                if (pending.size() == entriesPerInsert)
+                    insertPending(insertMany);
             }
         }
         first = last;
+    }
+    if (!pending.empty()) {
+        DatabaseStatement insertRest = insertOf(pending.size());
+        insertPending(insertRest);
     }
 
     DatabaseStatement count(connection, QStringLiteral("INSERT INTO %1 (trigram, records) VALUES (?, ?)").arg(counts()));
