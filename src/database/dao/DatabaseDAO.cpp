@@ -609,6 +609,9 @@ void DatabaseDAO::restore(const QString& path)
                 readerOptions.logStatements = false;
                 const std::unique_ptr<DatabaseConnection> reader =
                     configuration().openNewDatabaseFile(restoredFile.path(), readerOptions);
+                // One pass over every page: a cache would only fill with
+                // pages that are not read again.
+                reader->execute(QStringLiteral("PRAGMA cache_size = -2048"));
                 checkStructure(*reader);
             } catch (...) {
                 structureFailure = std::current_exception();
