@@ -64,7 +64,7 @@ public:
     // transaction. The records' indexed texts are held in memory (about 60
     // bytes a patient) and the entries written in passes of at most
     // entriesPerPass (8 bytes each), each pass in the list table's order.
-    void rebuild(DatabaseConnection& connection, qint64 entriesPerPass = qint64(1) << 22) const;
+    void rebuild(DatabaseConnection& connection, qint64 entriesPerPass = qint64(1) << 21) const;
     // Builds every index whose tables exist but were never built: after the
     // upgrade script that made them, in its transaction.
     static void buildMissing(DatabaseConnection& connection);
