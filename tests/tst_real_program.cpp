@@ -296,10 +296,7 @@ private Q_SLOTS:
         QVERIFY(prepareFolder(folder, &program, &environment));
         const QString programFolder = QFileInfo(program).absolutePath();
         QProcess process;
-        process.setProcessEnvironment(environment);
-        process.setWorkingDirectory(folder.path());
-        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process.start(program, QStringList());
+        startProgram(process, program, environment, folder);
         QVERIFY(process.waitForStarted(10000));
 
         const xcb_window_t languageChoice = waitForWindow(display, QStringLiteral("Language Select"), process);

@@ -106,22 +106,16 @@ DatabaseConnection::DatabaseConnection(const QString& path, const QByteArray& ke
 {
     // Opening reads the file and makes its engine files: never while a
     // replacement moves them.
-    if (useDepth++ == 0)
-        fileGate().lock_shared();
+    const Use opening(*this);
+    m_handle = SqlCipherDriver::open(path, key, mode, options);
     try {
-        m_handle = SqlCipherDriver::open(path, key, mode, options);
         m_canonicalPath = canonicalPath(path);
         std::lock_guard<std::mutex> lock(registryMutex());
         registry().insert(this);
     } catch (...) {
-        if (m_handle != nullptr)
-            SqlCipherDriver::close(m_handle);
-        if (--useDepth == 0)
-            fileGate().unlock_shared();
+        SqlCipherDriver::close(m_handle);
         throw;
     }
-    if (--useDepth == 0)
-        fileGate().unlock_shared();
 }
 
 DatabaseConnection::~DatabaseConnection()

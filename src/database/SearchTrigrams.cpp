@@ -24,29 +24,35 @@ quint32 leadingBits(unsigned char byte)
     return table[byte - 0xc0];
 }
 
-// ---- search_trigram(text): an eponymous table-valued function ----------------------------
+// ---- table-valued functions of one argument ---------------------------------------------
+//
+// search_trigram(text) and search_candidate(keys) both give, for the one
+// hidden argument, a row for each key of a list computed from it. A Source
+// says how: its columns, the rows a plan may expect, and the list.
 
-enum Column { TrigramColumn = 0, TextColumn = 1 };
+// Column 0 is the key; column 1 is the hidden argument.
+enum Column { KeyColumn = 0, ArgumentColumn = 1 };
 
-struct TrigramTable {
+struct KeyListTable {
     sqlite3_vtab base;
 };
 
-struct TrigramCursor {
+struct KeyListCursor {
     sqlite3_vtab_cursor base;
     QList<qint64> keys;
     qsizetype position = 0;
 };
 
+template <class Source>
 int connectTable(sqlite3* handle, void*, int, const char* const*, sqlite3_vtab** table, char**)
 {
-    const int resultCode = sqlite3_declare_vtab(handle, "CREATE TABLE x(trigram INTEGER, text HIDDEN)");
+    const int resultCode = sqlite3_declare_vtab(handle, Source::schema);
     if (resultCode != SQLITE_OK)
         return resultCode;
-    auto* made = static_cast<TrigramTable*>(sqlite3_malloc(sizeof(TrigramTable)));
+    auto* made = static_cast<KeyListTable*>(sqlite3_malloc(sizeof(KeyListTable)));
     if (made == nullptr)
         return SQLITE_NOMEM;
-    *made = TrigramTable{};
+    *made = KeyListTable{};
     *table = &made->base;
     return SQLITE_OK;
 }
@@ -57,18 +63,20 @@ int disconnectTable(sqlite3_vtab* table)
     return SQLITE_OK;
 }
 
-// Usable only with its text given; without it the plan is priced out of
+// Usable only with its argument given; without it the plan is priced out of
 // reach (this engine cannot refuse a plan) and the function gives no row.
+template <class Source>
 int bestIndex(sqlite3_vtab*, sqlite3_index_info* information)
 {
     for (int index = 0; index < information->nConstraint; ++index) {
         const auto& constraint = information->aConstraint[index];
-        if (constraint.iColumn == TextColumn && constraint.op == SQLITE_INDEX_CONSTRAINT_EQ && constraint.usable) {
+        if (constraint.iColumn == ArgumentColumn && constraint.op == SQLITE_INDEX_CONSTRAINT_EQ
+            && constraint.usable) {
             information->aConstraintUsage[index].argvIndex = 1;
             information->aConstraintUsage[index].omit = 1;
             information->idxNum = 1;
-            information->estimatedCost = 20;
-            information->estimatedRows = 20;
+            information->estimatedCost = Source::expectedRows;
+            information->estimatedRows = Source::expectedRows;
             return SQLITE_OK;
         }
     }
@@ -80,7 +88,7 @@ int bestIndex(sqlite3_vtab*, sqlite3_index_info* information)
 
 int openCursor(sqlite3_vtab*, sqlite3_vtab_cursor** cursor)
 {
-    auto* made = new (std::nothrow) TrigramCursor();
+    auto* made = new (std::nothrow) KeyListCursor();
     if (made == nullptr)
         return SQLITE_NOMEM;
     *cursor = &made->base;
@@ -89,44 +97,41 @@ int openCursor(sqlite3_vtab*, sqlite3_vtab_cursor** cursor)
 
 int closeCursor(sqlite3_vtab_cursor* cursor)
 {
-    delete reinterpret_cast<TrigramCursor*>(cursor);
+    delete reinterpret_cast<KeyListCursor*>(cursor);
     return SQLITE_OK;
 }
 
+template <class Source>
 int filter(sqlite3_vtab_cursor* base, int idxNum, const char*, int argc, sqlite3_value** argv)
 {
-    auto* cursor = reinterpret_cast<TrigramCursor*>(base);
+    auto* cursor = reinterpret_cast<KeyListCursor*>(base);
     cursor->keys.clear();
     cursor->position = 0;
     if (idxNum != 1 || argc < 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL)
         return SQLITE_OK;
-    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argv[0]));
-    if (text == nullptr)
-        return SQLITE_NOMEM;
     try {
-        cursor->keys = SearchTrigrams::ofStoredText(QByteArray(text, sqlite3_value_bytes(argv[0])));
+        return Source::keysOf(base->pVtab, argv[0], cursor->keys);
     } catch (const std::bad_alloc&) {
         return SQLITE_NOMEM;
     }
-    return SQLITE_OK;
 }
 
 int next(sqlite3_vtab_cursor* base)
 {
-    ++reinterpret_cast<TrigramCursor*>(base)->position;
+    ++reinterpret_cast<KeyListCursor*>(base)->position;
     return SQLITE_OK;
 }
 
 int atEnd(sqlite3_vtab_cursor* base)
 {
-    const auto* cursor = reinterpret_cast<TrigramCursor*>(base);
+    const auto* cursor = reinterpret_cast<KeyListCursor*>(base);
     return cursor->position >= cursor->keys.size() ? 1 : 0;
 }
 
 int column(sqlite3_vtab_cursor* base, sqlite3_context* context, int index)
 {
-    const auto* cursor = reinterpret_cast<TrigramCursor*>(base);
-    if (index == TrigramColumn)
+    const auto* cursor = reinterpret_cast<KeyListCursor*>(base);
+    if (index == KeyColumn)
         sqlite3_result_int64(context, cursor->keys.at(cursor->position));
     else
         sqlite3_result_null(context);
@@ -135,20 +140,21 @@ int column(sqlite3_vtab_cursor* base, sqlite3_context* context, int index)
 
 int rowId(sqlite3_vtab_cursor* base, sqlite3_int64* row)
 {
-    *row = reinterpret_cast<TrigramCursor*>(base)->position;
+    *row = reinterpret_cast<KeyListCursor*>(base)->position;
     return SQLITE_OK;
 }
 
-const sqlite3_module trigramModule = {
-    0,               // iVersion
-    nullptr,         // xCreate: eponymous only
-    &connectTable,   // xConnect
-    &bestIndex,      // xBestIndex
+template <class Source>
+const sqlite3_module keyListModule = {
+    0,                       // iVersion
+    nullptr,                 // xCreate: eponymous only
+    &connectTable<Source>,   // xConnect
+    &bestIndex<Source>,      // xBestIndex
     &disconnectTable,
     &disconnectTable,
     &openCursor,
     &closeCursor,
-    &filter,
+    &filter<Source>,
     &next,
     &atEnd,
     &column,
@@ -165,141 +171,41 @@ const sqlite3_module trigramModule = {
     nullptr, // xRollbackTo
 };
 
-// ---- search_candidate(keys): an eponymous table-valued function --------------------------
+// search_trigram(text): the keys of a stored text (ofStoredText()).
+struct TrigramsOfText {
+    static constexpr const char* schema = "CREATE TABLE x(trigram INTEGER, text HIDDEN)";
+    static constexpr double expectedRows = 20;
 
-enum CandidateColumn { RecordColumn = 0, KeysColumn = 1 };
-
-struct CandidateCursor {
-    sqlite3_vtab_cursor base;
-    QList<qint64> keys;
-    qsizetype position = 0;
+    static int keysOf(sqlite3_vtab*, sqlite3_value* argument, QList<qint64>& keys)
+    {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(argument));
+        if (text == nullptr)
+            return SQLITE_NOMEM;
+        keys = SearchTrigrams::ofStoredText(QByteArray(text, sqlite3_value_bytes(argument)));
+        return SQLITE_OK;
+    }
 };
 
-int connectCandidates(sqlite3* handle, void*, int, const char* const*, sqlite3_vtab** table, char**)
-{
-    const int resultCode = sqlite3_declare_vtab(handle, "CREATE TABLE x(record_id INTEGER, keys HIDDEN)");
-    if (resultCode != SQLITE_OK)
-        return resultCode;
-    auto* made = static_cast<TrigramTable*>(sqlite3_malloc(sizeof(TrigramTable)));
-    if (made == nullptr)
-        return SQLITE_NOMEM;
-    *made = TrigramTable{};
-    *table = &made->base;
-    return SQLITE_OK;
-}
+// search_candidate(keys): the keys of a set made by blobOf().
+struct CandidateKeys {
+    static constexpr const char* schema = "CREATE TABLE x(record_id INTEGER, keys HIDDEN)";
+    static constexpr double expectedRows = 1000;
 
-// As search_trigram(): usable only with its keys given.
-int bestCandidateIndex(sqlite3_vtab*, sqlite3_index_info* information)
-{
-    for (int index = 0; index < information->nConstraint; ++index) {
-        const auto& constraint = information->aConstraint[index];
-        if (constraint.iColumn == KeysColumn && constraint.op == SQLITE_INDEX_CONSTRAINT_EQ && constraint.usable) {
-            information->aConstraintUsage[index].argvIndex = 1;
-            information->aConstraintUsage[index].omit = 1;
-            information->idxNum = 1;
-            information->estimatedCost = 1000;
-            information->estimatedRows = 1000;
-            return SQLITE_OK;
+    static int keysOf(sqlite3_vtab* table, sqlite3_value* argument, QList<qint64>& keys)
+    {
+        // Only a set made by blobOf(): anything else is refused, not guessed at.
+        const int bytes = sqlite3_value_bytes(argument);
+        if (sqlite3_value_type(argument) != SQLITE_BLOB || bytes % int(sizeof(qint64)) != 0) {
+            sqlite3_free(table->zErrMsg);
+            table->zErrMsg = sqlite3_mprintf("search_candidate() takes a set of keys");
+            return SQLITE_MISMATCH;
         }
-    }
-    information->idxNum = 0;
-    information->estimatedCost = 1e300;
-    information->estimatedRows = 1;
-    return SQLITE_OK;
-}
-
-int openCandidateCursor(sqlite3_vtab*, sqlite3_vtab_cursor** cursor)
-{
-    auto* made = new (std::nothrow) CandidateCursor();
-    if (made == nullptr)
-        return SQLITE_NOMEM;
-    *cursor = &made->base;
-    return SQLITE_OK;
-}
-
-int closeCandidateCursor(sqlite3_vtab_cursor* cursor)
-{
-    delete reinterpret_cast<CandidateCursor*>(cursor);
-    return SQLITE_OK;
-}
-
-int filterCandidates(sqlite3_vtab_cursor* base, int idxNum, const char*, int argc, sqlite3_value** argv)
-{
-    auto* cursor = reinterpret_cast<CandidateCursor*>(base);
-    cursor->keys.clear();
-    cursor->position = 0;
-    if (idxNum != 1 || argc < 1 || sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        const void* blob = sqlite3_value_blob(argument);
+        if (blob == nullptr && bytes > 0)
+            return SQLITE_NOMEM;
+        keys = SearchTrigrams::keysOf(QByteArray::fromRawData(static_cast<const char*>(blob), bytes));
         return SQLITE_OK;
-    // Only a set made by blobOf(): anything else is refused, not guessed at.
-    const int bytes = sqlite3_value_bytes(argv[0]);
-    if (sqlite3_value_type(argv[0]) != SQLITE_BLOB || bytes % int(sizeof(qint64)) != 0) {
-        sqlite3_free(base->pVtab->zErrMsg);
-        base->pVtab->zErrMsg = sqlite3_mprintf("search_candidate() takes a set of keys");
-        return SQLITE_MISMATCH;
     }
-    const void* blob = sqlite3_value_blob(argv[0]);
-    if (blob == nullptr && bytes > 0)
-        return SQLITE_NOMEM;
-    try {
-        cursor->keys = SearchTrigrams::keysOf(QByteArray::fromRawData(static_cast<const char*>(blob), bytes));
-    } catch (const std::bad_alloc&) {
-        return SQLITE_NOMEM;
-    }
-    return SQLITE_OK;
-}
-
-int nextCandidate(sqlite3_vtab_cursor* base)
-{
-    ++reinterpret_cast<CandidateCursor*>(base)->position;
-    return SQLITE_OK;
-}
-
-int candidatesAtEnd(sqlite3_vtab_cursor* base)
-{
-    const auto* cursor = reinterpret_cast<CandidateCursor*>(base);
-    return cursor->position >= cursor->keys.size() ? 1 : 0;
-}
-
-int candidateColumn(sqlite3_vtab_cursor* base, sqlite3_context* context, int index)
-{
-    const auto* cursor = reinterpret_cast<CandidateCursor*>(base);
-    if (index == RecordColumn)
-        sqlite3_result_int64(context, cursor->keys.at(cursor->position));
-    else
-        sqlite3_result_null(context);
-    return SQLITE_OK;
-}
-
-int candidateRowId(sqlite3_vtab_cursor* base, sqlite3_int64* row)
-{
-    *row = reinterpret_cast<CandidateCursor*>(base)->position;
-    return SQLITE_OK;
-}
-
-const sqlite3_module candidateModule = {
-    0,                    // iVersion
-    nullptr,              // xCreate: eponymous only
-    &connectCandidates,   // xConnect
-    &bestCandidateIndex,  // xBestIndex
-    &disconnectTable,
-    &disconnectTable,
-    &openCandidateCursor,
-    &closeCandidateCursor,
-    &filterCandidates,
-    &nextCandidate,
-    &candidatesAtEnd,
-    &candidateColumn,
-    &candidateRowId,
-    nullptr, // xUpdate
-    nullptr, // xBegin
-    nullptr, // xSync
-    nullptr, // xCommit
-    nullptr, // xRollback
-    nullptr, // xFindFunction
-    nullptr, // xRename
-    nullptr, // xSavepoint
-    nullptr, // xRelease
-    nullptr, // xRollbackTo
 };
 
 // ---- search_keys(key): an aggregate ------------------------------------------------------
@@ -411,10 +317,10 @@ QList<qint64> SearchTrigrams::keysOf(const QByteArray& blob)
 
 int SearchTrigrams::registerFunctions(sqlite3* handle)
 {
-    int resultCode = sqlite3_create_module_v2(handle, "search_trigram", &trigramModule, nullptr, nullptr);
+    int resultCode = sqlite3_create_module_v2(handle, "search_trigram", &keyListModule<TrigramsOfText>, nullptr, nullptr);
     if (resultCode != SQLITE_OK)
         return resultCode;
-    resultCode = sqlite3_create_module_v2(handle, "search_candidate", &candidateModule, nullptr, nullptr);
+    resultCode = sqlite3_create_module_v2(handle, "search_candidate", &keyListModule<CandidateKeys>, nullptr, nullptr);
     if (resultCode != SQLITE_OK)
         return resultCode;
     return sqlite3_create_function_v2(handle, "search_keys", 1, SQLITE_UTF8, nullptr, nullptr, &stepKeys, &finalKeys,
