@@ -221,8 +221,9 @@ int main(int argc, char* argv[])
                 for (const QList<DatabaseDAO::RestoreStep>& run : std::as_const(restoreSteps))
                     seconds.append(run.value(index).seconds);
                 const double median = BenchmarkSupport::median(seconds);
-                out << QStringLiteral("  %1: %2 s (%3 %)\n")
-                           .arg(restoreSteps.constFirst().at(index).name)
+                const DatabaseDAO::RestoreStep& step = restoreSteps.constFirst().at(index);
+                out << QStringLiteral("  %1%2: %3 s (%4 %)\n")
+                           .arg(step.part ? QStringLiteral("  of which ") : QString(), step.name)
                            .arg(median, 0, 'f', 2)
                            .arg(restore > 0 ? 100.0 * median / restore : 0.0, 0, 'f', 0);
             }

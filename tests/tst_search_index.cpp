@@ -612,11 +612,13 @@ private slots:
         DatabaseConnection& connection = database.connection();
         const Practice practice = fillPractice(60, 11);
         QCOMPARE(indexRows(connection), rebuiltRows(connection));
-        // Built in many runs of records, the index is the same.
-        {
+        // Built in many runs of records, or with the records' trigrams
+        // derived in slices on several threads, the index is the same.
+        const std::pair<qint64, std::size_t> builds[] = {{7, 16384}, {7, 8}, {qint64(1) << 21, 5}};
+        for (const auto& [entriesPerPass, recordsPerSlice] : builds) {
             DatabaseTransaction transaction(connection);
             for (const SearchIndex* index : SearchIndex::all())
-                index->rebuild(connection, 7);
+                index->rebuild(connection, entriesPerPass, recordsPerSlice);
             QCOMPARE(indexRows(connection), rebuiltRows(connection));
         }
 

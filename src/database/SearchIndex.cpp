@@ -6,9 +6,12 @@
 #include "database/SearchTrigrams.h"
 
 #include <algorithm>
+#include <exception>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <optional>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -83,6 +86,59 @@ struct Gram {
     {
         return run == other.run && offset < other.offset + 3 && other.offset < offset + 3;
     }
+};
+
+// The records of a rebuild cut into slices of consecutive records, one for
+// each thread that works on them: at most maximumThreads, and none of fewer
+// than minimumRecords unless there is only one.
+class RecordSlices {
+public:
+    static constexpr std::size_t maximumThreads = 4;
+
+    RecordSlices(std::size_t records, std::size_t minimumRecords)
+        : m_records(records)
+        , m_count(std::clamp<std::size_t>(std::min<std::size_t>(std::thread::hardware_concurrency(), maximumThreads),
+                                          1, std::max<std::size_t>(records / std::max<std::size_t>(minimumRecords, 1), 1)))
+    {
+    }
+
+    std::size_t count() const { return m_count; }
+
+    // Runs work(slice, first record, end) for every slice, each on a thread
+    // of its own (the first on the caller's), and waits for all of them;
+    // the first failure is thrown.
+    void forEach(const std::function<void(std::size_t, std::size_t, std::size_t)>& work) const
+    {
+        std::vector<std::exception_ptr> failures(m_count);
+        const auto run = [&](std::size_t slice) {
+            try {
+                work(slice, m_records * slice / m_count, m_records * (slice + 1) / m_count);
+            } catch (...) {
+                failures[slice] = std::current_exception();
+            }
+        };
+        std::vector<std::thread> threads;
+        threads.reserve(m_count - 1);
+        try {
+            for (std::size_t slice = 1; slice < m_count; ++slice)
+                threads.emplace_back(run, slice);
+        } catch (...) {
+            for (std::thread& thread : threads)
+                thread.join();
+            throw;
+        }
+        run(0);
+        for (std::thread& thread : threads)
+            thread.join();
+        for (const std::exception_ptr& failure : failures) {
+            if (failure)
+                std::rethrow_exception(failure);
+        }
+    }
+
+private:
+    std::size_t m_records;
+    std::size_t m_count;
 };
 
 } // namespace
@@ -227,7 +283,7 @@ bool SearchIndex::built(DatabaseConnection& connection) const
     return statement.step();
 }
 
-void SearchIndex::rebuild(DatabaseConnection& connection, qint64 entriesPerPass) const
+void SearchIndex::rebuild(DatabaseConnection& connection, qint64 entriesPerPass, std::size_t recordsPerSlice) const
 {
     DatabaseTransaction transaction(connection);
     connection.execute(QStringLiteral("DELETE FROM %1").arg(postings()));
@@ -262,13 +318,15 @@ void SearchIndex::rebuild(DatabaseConnection& connection, qint64 entriesPerPass)
         }
     }
     const qsizetype textCount = m_texts.size();
-    // The distinct trigrams of record number `record`, ascending.
-    const auto trigramsOf = [&](std::size_t record, QList<qint64>& into) {
+    // The distinct trigrams of record number `record`, ascending; text is
+    // room to work in.
+    const auto trigramsOf = [&](std::size_t record, QList<qint64>& into, QList<quint32>& text) {
         into.clear();
         qsizetype begin = record == 0 ? 0 : textEnds[record * textCount - 1];
-        for (qsizetype text = 0; text < textCount; ++text) {
-            const qsizetype end = textEnds[record * textCount + text];
-            into += SearchTrigrams::ofStoredText(QByteArray::fromRawData(texts.constData() + begin, end - begin));
+        for (qsizetype index = 0; index < textCount; ++index) {
+            const qsizetype end = textEnds[record * textCount + index];
+            SearchTrigrams::appendOfStoredText(QByteArray::fromRawData(texts.constData() + begin, end - begin), into,
+                                               text);
             begin = end;
         }
         if (textCount > 1) {
@@ -281,17 +339,46 @@ void SearchIndex::rebuild(DatabaseConnection& connection, qint64 entriesPerPass)
     // each trigram's list.
     std::unordered_map<qint64, qint64> recordsOf;
     qint64 recordsWithText = 0;
-    QList<qint64> trigrams;
-    for (std::size_t record = 0; record < keys.size(); ++record) {
-        trigramsOf(record, trigrams);
-        for (const qint64 trigram : std::as_const(trigrams))
-            ++recordsOf[trigram];
-        if (!trigrams.isEmpty())
-            ++recordsWithText;
+    {
+        QList<qint64> trigrams;
+        QList<quint32> text;
+        for (std::size_t record = 0; record < keys.size(); ++record) {
+            trigramsOf(record, trigrams, text);
+            for (const qint64 trigram : std::as_const(trigrams))
+                ++recordsOf[trigram];
+            if (!trigrams.isEmpty())
+                ++recordsWithText;
+        }
     }
     std::vector<std::pair<qint64, qint64>> counted(recordsOf.cbegin(), recordsOf.cend());
     recordsOf.clear();
     std::sort(counted.begin(), counted.end());
+    const auto indexOf = [&counted](qint64 trigram, std::size_t first, std::size_t last) {
+        return static_cast<std::size_t>(std::lower_bound(counted.cbegin() + static_cast<std::ptrdiff_t>(first),
+                                                         counted.cbegin() + static_cast<std::ptrdiff_t>(last),
+                                                         std::make_pair(trigram, std::numeric_limits<qint64>::min()))
+                                        - counted.cbegin());
+    };
+
+    // Every pass derives the trigrams of every record again, which costs
+    // about as much as writing its entries: the records are cut into slices
+    // of their key order, each derived on a thread of its own. A slice's
+    // entries of a trigram come after those of the slices before it, so
+    // that each trigram's list stays in key order.
+    const RecordSlices slices(keys.size(), recordsPerSlice);
+    // For each slice, how many of its records hold each trigram (in the
+    // order of counted).
+    std::vector<std::vector<quint32>> sliceRecordsOf(slices.count(), std::vector<quint32>(counted.size(), 0));
+    slices.forEach([&](std::size_t slice, std::size_t begin, std::size_t end) {
+        QList<qint64> trigrams;
+        QList<quint32> text;
+        std::vector<quint32>& recordsOfTrigram = sliceRecordsOf[slice];
+        for (std::size_t record = begin; record < end; ++record) {
+            trigramsOf(record, trigrams, text);
+            for (const qint64 trigram : std::as_const(trigrams))
+                ++recordsOfTrigram[indexOf(trigram, 0, counted.size())];
+        }
+    });
 
     // The list table written front to back, in passes over ranges of
     // trigrams of at most entriesPerPass entries (a trigram more common than
@@ -320,7 +407,8 @@ void SearchIndex::rebuild(DatabaseConnection& connection, qint64 entriesPerPass)
     };
     const qint64 perPass = std::max<qint64>(entriesPerPass, 1);
     std::vector<qint64> placed;
-    std::vector<qint64> next;
+    // For each slice, where its next entry of each trigram of the pass goes.
+    std::vector<std::vector<qint64>> sliceNext(slices.count());
     for (std::size_t first = 0; first < counted.size();) {
         std::size_t last = first;
         qint64 entries = 0;
@@ -328,21 +416,27 @@ void SearchIndex::rebuild(DatabaseConnection& connection, qint64 entriesPerPass)
             entries += counted[last++].second;
         const qint64 lowest = counted[first].first;
         const qint64 highest = counted[last - 1].first;
-        next.assign(last - first, 0);
-        for (std::size_t index = first + 1; index < last; ++index)
-            next[index - first] = next[index - first - 1] + counted[index - 1].second;
-        placed.assign(static_cast<std::size_t>(entries), 0);
-        for (std::size_t record = 0; record < keys.size(); ++record) {
-            trigramsOf(record, trigrams);
-            auto from = std::lower_bound(trigrams.cbegin(), trigrams.cend(), lowest);
-            for (; from != trigrams.cend() && *from <= highest; ++from) {
-                const auto found = std::lower_bound(counted.cbegin() + static_cast<std::ptrdiff_t>(first),
-                                                    counted.cbegin() + static_cast<std::ptrdiff_t>(last),
-                                                    std::make_pair(*from, std::numeric_limits<qint64>::min()));
-                placed[static_cast<std::size_t>(next[static_cast<std::size_t>(found - counted.cbegin()) - first]++)] =
-                    keys[record];
+        for (std::vector<qint64>& next : sliceNext)
+            next.resize(last - first);
+        qint64 start = 0;
+        for (std::size_t index = first; index < last; ++index) {
+            for (std::size_t slice = 0; slice < slices.count(); ++slice) {
+                sliceNext[slice][index - first] = start;
+                start += sliceRecordsOf[slice][index];
             }
         }
+        placed.assign(static_cast<std::size_t>(entries), 0);
+        slices.forEach([&](std::size_t slice, std::size_t begin, std::size_t end) {
+            QList<qint64> trigrams;
+            QList<quint32> text;
+            std::vector<qint64>& next = sliceNext[slice];
+            for (std::size_t record = begin; record < end; ++record) {
+                trigramsOf(record, trigrams, text);
+                auto from = std::lower_bound(trigrams.cbegin(), trigrams.cend(), lowest);
+                for (; from != trigrams.cend() && *from <= highest; ++from)
+                    placed[static_cast<std::size_t>(next[indexOf(*from, first, last) - first]++)] = keys[record];
+            }
+        });
         std::size_t position = 0;
         for (std::size_t index = first; index < last; ++index) {
             for (qint64 entry = 0; entry < counted[index].second; ++entry) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -64,7 +66,10 @@ public:
     // transaction. The records' indexed texts are held in memory (about 60
     // bytes a patient) and the entries written in passes of at most
     // entriesPerPass (8 bytes each), each pass in the list table's order.
-    void rebuild(DatabaseConnection& connection, qint64 entriesPerPass = qint64(1) << 21) const;
+    // Each pass derives the records' trigrams on a few threads, in slices of
+    // at least recordsPerSlice records.
+    void rebuild(DatabaseConnection& connection, qint64 entriesPerPass = qint64(1) << 21,
+                 std::size_t recordsPerSlice = 16384) const;
     // Builds every index whose tables exist but were never built: after the
     // upgrade script that made them, in its transaction.
     static void buildMissing(DatabaseConnection& connection);

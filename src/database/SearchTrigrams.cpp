@@ -247,9 +247,16 @@ void finalKeys(sqlite3_context* context)
 
 QList<quint32> SearchTrigrams::characters(const QByteArray& utf8)
 {
-    // sqlite3Utf8Read, which LIKE uses on both of its sides.
     QList<quint32> result;
-    result.reserve(utf8.size());
+    characters(utf8, result);
+    return result;
+}
+
+void SearchTrigrams::characters(const QByteArray& utf8, QList<quint32>& into)
+{
+    // sqlite3Utf8Read, which LIKE uses on both of its sides.
+    into.clear();
+    into.reserve(utf8.size());
     const auto* byte = reinterpret_cast<const unsigned char*>(utf8.constData());
     const auto* end = byte + utf8.size();
     while (byte < end && *byte != 0) {
@@ -261,9 +268,8 @@ QList<quint32> SearchTrigrams::characters(const QByteArray& utf8)
             if (character < 0x80 || (character & 0xFFFFF800U) == 0xD800 || (character & 0xFFFFFFFEU) == 0xFFFE)
                 character = 0xFFFD;
         }
-        result.append(character);
+        into.append(character);
     }
-    return result;
 }
 
 qint64 SearchTrigrams::key(quint32 first, quint32 second, quint32 third)
@@ -282,19 +288,26 @@ SearchTrigrams::Range SearchTrigrams::prefixRange(const QList<quint32>& prefix)
 
 QList<qint64> SearchTrigrams::ofStoredText(const QByteArray& utf8)
 {
-    QList<quint32> text = characters(utf8);
+    QList<qint64> keys;
+    QList<quint32> text;
+    appendOfStoredText(utf8, keys, text);
+    return keys;
+}
+
+void SearchTrigrams::appendOfStoredText(const QByteArray& utf8, QList<qint64>& keys, QList<quint32>& text)
+{
+    characters(utf8, text);
     if (text.isEmpty())
-        return {};
+        return;
     const qsizetype length = text.size();
     text.append(0);
     text.append(0);
-    QList<qint64> keys;
-    keys.reserve(length);
+    const qsizetype first = keys.size();
+    keys.reserve(first + length);
     for (qsizetype index = 0; index < length; ++index)
         keys.append(key(text.at(index), text.at(index + 1), text.at(index + 2)));
-    std::sort(keys.begin(), keys.end());
-    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    return keys;
+    std::sort(keys.begin() + first, keys.end());
+    keys.erase(std::unique(keys.begin() + first, keys.end()), keys.end());
 }
 
 QByteArray SearchTrigrams::blobOf(const QList<qint64>& keys)

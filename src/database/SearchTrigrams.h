@@ -25,6 +25,8 @@ public:
     // The characters of UTF-8 text as the engine's LIKE reads them (a
     // malformed sequence reads as U+FFFD, as there), up to the first NUL.
     static QList<quint32> characters(const QByteArray& utf8);
+    // The same into a list of the caller's, whose room is kept for the next.
+    static void characters(const QByteArray& utf8, QList<quint32>& into);
 
     static qint64 key(quint32 first, quint32 second, quint32 third);
     // The first and last key of the trigrams beginning with the given one
@@ -38,6 +40,9 @@ public:
     // The distinct keys of a stored text, padding included, in ascending
     // order; none for an empty text.
     static QList<qint64> ofStoredText(const QByteArray& utf8);
+    // The same appended to keys, with characters as room to work in: a
+    // rebuild of an index derives the keys of every record many times.
+    static void appendOfStoredText(const QByteArray& utf8, QList<qint64>& keys, QList<quint32>& characters);
 
     // Registers on the handle:
     //  - the table-valued function search_trigram(text): one row (column

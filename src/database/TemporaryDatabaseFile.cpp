@@ -78,6 +78,15 @@ TemporaryDatabaseFile::~TemporaryDatabaseFile()
         ::close(m_lockDescriptor);
 }
 
+void TemporaryDatabaseFile::flush() const
+{
+    if (m_lockDescriptor < 0 || m_kept)
+        throw IOException(QStringLiteral("The temporary database file %1 is no longer held").arg(m_path));
+    if (::fdatasync(m_lockDescriptor) != 0)
+        throw IOException(QStringLiteral("The temporary database file %1 cannot be written to the disk: %2")
+                              .arg(m_path, QString::fromLocal8Bit(std::strerror(errno))));
+}
+
 void TemporaryDatabaseFile::moveTo(const QString& target)
 {
     if (m_lockDescriptor < 0 || m_kept)

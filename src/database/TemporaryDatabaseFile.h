@@ -26,6 +26,11 @@ public:
     const QString& path() const { return m_path; }
     // The file has been renamed or is to stay: it is no longer removed.
     void keep() { m_kept = true; }
+    // Writes what the engine has written to the file so far to the disk,
+    // so that the one in moveTo() has only what came after. Unlike the rest
+    // of the object it may run on another thread while the engine writes,
+    // but not alongside moveTo() or the object's end. Throws IOException.
+    void flush() const;
     // Puts the finished file in the place of target in one step, a rename
     // over it, once its content is on the disk, and then makes the folder's
     // new entry durable: after a crash target is wholly the old file or

@@ -407,24 +407,32 @@ int restoredVersionCode(DatabaseConnection& restored)
     }
 }
 
-// Every reference of the restored database is met: for each foreign key,
-// no value of the child's column lies outside the parent's keys. The
-// parent's keys are read once into a sorted set of the engine (the unary
-// plus keeps it from a lookup in the parent's table for every row), which
-// costs far less than the engine's own check, a page lookup for every row.
-// Keys of more than one column, or of the parent's primary key by default,
-// get the engine's own check.
-void checkReferences(DatabaseConnection& restored)
+// One foreign key of the restored database, checked by its statement: a
+// row that the statement returns is a reference that is not met.
+struct ReferenceCheck {
+    QString table;
+    QString sql;
+};
+
+// The checks that every reference of the restored database is met: for each
+// foreign key, no value of the child's column lies outside the parent's
+// keys. The parent's keys are read once into a sorted set of the engine (the
+// unary plus keeps it from a lookup in the parent's table for every row),
+// which costs far less than the engine's own check, a page lookup for every
+// row. Keys of more than one column, or of the parent's primary key by
+// default, get the engine's own check.
+QList<ReferenceCheck> referenceChecks(DatabaseConnection& restored)
 {
-    QStringList tables;
-    {
-        DatabaseStatement names(restored, QStringLiteral("SELECT name FROM main.sqlite_master WHERE type = 'table' "
-                                                         "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
-        while (names.step())
-            tables.append(names.columnText(0));
-    }
+    QList<ReferenceCheck> checks;
     try {
-        for (const QString& table : tables) {
+        QStringList tables;
+        {
+            DatabaseStatement names(restored, QStringLiteral("SELECT name FROM main.sqlite_master WHERE type = 'table' "
+                                                             "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"));
+            while (names.step())
+                tables.append(names.columnText(0));
+        }
+        for (const QString& table : std::as_const(tables)) {
             struct Reference {
                 QString parent;
                 QString from;
@@ -445,22 +453,37 @@ void checkReferences(DatabaseConnection& restored)
                 }
             }
             for (const Reference& reference : std::as_const(references)) {
-                const QString sql = reference.columns == 1 && !reference.toPrimaryKey
-                    ? QStringLiteral("SELECT 1 FROM main.%1 WHERE %2 IS NOT NULL AND %2 NOT IN "
-                                     "(SELECT +%3 FROM main.%4) LIMIT 1")
-                          .arg(quoted(table), quoted(reference.from), quoted(reference.to), quoted(reference.parent))
-                    : QStringLiteral("PRAGMA main.foreign_key_check(%1)").arg(quoted(table));
-                DatabaseStatement unmet(restored, sql);
-                if (unmet.step()) {
-                    logger()->warn("The backup's references from {} do not hold", table.toStdString());
-                    throw InvalidBackupFileException();
-                }
+                checks.append(ReferenceCheck{
+                    table, reference.columns == 1 && !reference.toPrimaryKey
+                        ? QStringLiteral("SELECT 1 FROM main.%1 WHERE %2 IS NOT NULL AND %2 NOT IN "
+                                         "(SELECT +%3 FROM main.%4) LIMIT 1")
+                              .arg(quoted(table), quoted(reference.from), quoted(reference.to),
+                                   quoted(reference.parent))
+                        : QStringLiteral("PRAGMA main.foreign_key_check(%1)").arg(quoted(table))});
             }
         }
     } catch (const DatabaseException& failure) {
         if (isEnvironmentFailure(failure))
             throw;
-        logger()->warn("The backup's references cannot be checked (result code {})", failure.resultCode());
+        logger()->warn("The backup's references cannot be listed (result code {})", failure.resultCode());
+        throw InvalidBackupFileException();
+    }
+    return checks;
+}
+
+void checkReference(DatabaseConnection& restored, const ReferenceCheck& check)
+{
+    try {
+        DatabaseStatement unmet(restored, check.sql);
+        if (unmet.step()) {
+            logger()->warn("The backup's references from {} do not hold", check.table.toStdString());
+            throw InvalidBackupFileException();
+        }
+    } catch (const DatabaseException& failure) {
+        if (isEnvironmentFailure(failure))
+            throw;
+        logger()->warn("The backup's references from {} cannot be checked (result code {})",
+                       check.table.toStdString(), failure.resultCode());
         throw InvalidBackupFileException();
     }
 }
@@ -475,6 +498,149 @@ void checkStructure(DatabaseConnection& restored)
     DatabaseStatement check(restored, QStringLiteral("PRAGMA quick_check"));
     if (!check.step() || check.columnText(0) != QLatin1String("ok"))
         throw InvalidBackupFileException();
+}
+
+// The parts of a restore that run side by side on connections of their
+// own: the first failure of any part is the restore's, and stops the others
+// at their next step instead of letting them run to their end.
+class RestoreParts {
+public:
+    ~RestoreParts()
+    {
+        stop();
+        for (std::thread& part : m_parts)
+            part.join();
+    }
+
+    // While one lives, the connection's statements ask between their steps
+    // whether a part has failed.
+    class Watch {
+    public:
+        Watch(RestoreParts& parts, DatabaseConnection& connection)
+            : m_connection(connection)
+        {
+            install(&parts);
+        }
+        ~Watch() { install(nullptr); }
+        Watch(const Watch&) = delete;
+        Watch& operator=(const Watch&) = delete;
+
+    private:
+        void install(RestoreParts* parts)
+        {
+            DatabaseConnection::Use use(m_connection);
+            sqlite3_progress_handler(m_connection.handle(), parts != nullptr ? progressSteps : 0,
+                                     parts != nullptr ? &RestoreParts::askStopped : nullptr, parts);
+        }
+        DatabaseConnection& m_connection;
+    };
+
+    void start(const QString& name, std::function<void()> part)
+    {
+        const qsizetype step = addStep(name);
+        m_parts.emplace_back([this, step, part = std::move(part)] { run(step, part); });
+    }
+
+    void run(const QString& name, const std::function<void()>& part) { run(addStep(name), part); }
+
+    // Whether a part has failed.
+    bool stopped() const { return m_stopped.load(); }
+
+    // Waits for every part; throws the first failure. Returns how long
+    // each part took, in the order in which they began.
+    QList<DatabaseDAO::RestoreStep> finish()
+    {
+        for (std::thread& part : m_parts)
+            part.join();
+        m_parts.clear();
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+        return m_steps;
+    }
+
+private:
+    static constexpr int progressSteps = 100000;
+
+    qsizetype addStep(const QString& name)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_steps.append(DatabaseDAO::RestoreStep{name, 0, true});
+        return m_steps.size() - 1;
+    }
+
+    void run(qsizetype step, const std::function<void()>& part)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            part();
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_steps[step].seconds = clock.nsecsElapsed() / 1e9;
+        } catch (...) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_failure)
+                m_failure = std::current_exception();
+            m_stopped = true;
+        }
+    }
+
+    void stop() { m_stopped = true; }
+    static int askStopped(void* parts) { return static_cast<RestoreParts*>(parts)->stopped() ? 1 : 0; }
+
+    std::vector<std::thread> m_parts;
+    std::mutex m_mutex;
+    std::exception_ptr m_failure;
+    QList<DatabaseDAO::RestoreStep> m_steps;
+    std::atomic<bool> m_stopped{false};
+};
+
+// How many connections check the references of a restored file: the
+// checks of its largest tables take some seconds each, and with this many
+// they end before the check of the structure, which cannot be split.
+constexpr int referenceReaders = 3;
+
+// The checks of the finished restored file, each reading it on a connection
+// of its own on a thread of its own: its structure, the references (split
+// among a few connections) and, meanwhile, its flush to the disk. The live
+// data is touched only after every part passed.
+// restored is the connection that wrote the file, which lists the
+// references. Returns how long each part took.
+QList<DatabaseDAO::RestoreStep> checkRestoredFile(const SpringConfiguration& configuration,
+                                                  DatabaseConnection& restored, const TemporaryDatabaseFile& file)
+{
+    const QList<ReferenceCheck> checks = referenceChecks(restored);
+    const auto openReader = [&configuration, &file](bool encryptedTemporaryFiles) {
+        SqlCipherDriver::Options options;
+        options.logStatements = false;
+        // A references check sorts a table's keys; they spill to encrypted
+        // files, as the script's index builds do.
+        options.encryptedTemporaryFiles = encryptedTemporaryFiles;
+        std::unique_ptr<DatabaseConnection> reader = configuration.openNewDatabaseFile(file.path(), options);
+        // One pass over the pages: a cache would only fill with pages that
+        // are not read again.
+        reader->execute(QStringLiteral("PRAGMA cache_size = -2048"));
+        return reader;
+    };
+
+    RestoreParts parts;
+    parts.start(QStringLiteral("structure check"), [&] {
+        const std::unique_ptr<DatabaseConnection> reader = openReader(false);
+        const RestoreParts::Watch watch(parts, *reader);
+        checkStructure(*reader);
+    });
+    std::atomic<qsizetype> nextCheck{0};
+    for (int reader = 1; reader <= referenceReaders; ++reader) {
+        parts.start(QStringLiteral("references, connection %1 of %2").arg(reader).arg(referenceReaders), [&] {
+            const std::unique_ptr<DatabaseConnection> connection = openReader(true);
+            const RestoreParts::Watch watch(parts, *connection);
+            for (qsizetype check = nextCheck++; check < checks.size() && !parts.stopped(); check = nextCheck++)
+                checkReference(*connection, checks.at(check));
+        });
+    }
+    // The pages reach the disk meanwhile, instead of at the move.
+    parts.run(QStringLiteral("flush of the new file to the disk"), [&file] { file.flush(); });
+    return parts.finish();
 }
 
 } // namespace
@@ -599,34 +765,11 @@ void DatabaseDAO::restore(const QString& path)
             transaction.commit();
             lap("commit of the new file");
         }
-        // Both checks only read the finished file: the structure's runs on a
-        // connection of its own on another thread while the references are
-        // checked here. The live data is touched only after both passed.
-        std::exception_ptr structureFailure;
-        std::thread structure([&] {
-            try {
-                SqlCipherDriver::Options readerOptions;
-                readerOptions.logStatements = false;
-                const std::unique_ptr<DatabaseConnection> reader =
-                    configuration().openNewDatabaseFile(restoredFile.path(), readerOptions);
-                // One pass over every page: a cache would only fill with
-                // pages that are not read again.
-                reader->execute(QStringLiteral("PRAGMA cache_size = -2048"));
-                checkStructure(*reader);
-            } catch (...) {
-                structureFailure = std::current_exception();
-            }
-        });
-        try {
-            checkReferences(*restored);
-        } catch (...) {
-            structure.join();
-            throw;
-        }
-        structure.join();
-        if (structureFailure)
-            std::rethrow_exception(structureFailure);
-        lap("references and structure check, side by side");
+        // The checks read the file on connections of their own.
+        restored->releaseMemory();
+        const QList<RestoreStep> parts = checkRestoredFile(configuration(), *restored, restoredFile);
+        lap("references, structure check and flush, side by side");
+        steps += parts;
     }
     beforeCommit(Operation::Restore);
     // Every connection of the program on the live file closes (the last one

@@ -118,6 +118,9 @@ public:
     struct RestoreStep {
         QString name;
         double seconds = 0;
+        // One of the parts that ran side by side within the last step
+        // before it that is not one.
+        bool part = false;
     };
     QList<RestoreStep> lastRestoreSteps() const;
 
