@@ -623,13 +623,14 @@ QList<DatabaseDAO::RestoreStep> checkRestoredFile(const SpringConfiguration& con
         return reader;
     };
 
+    std::atomic<qsizetype> nextCheck{0};
+    // Last, so that it waits for its threads before what they use goes.
     RestoreParts parts;
     parts.start(QStringLiteral("structure check"), [&] {
         const std::unique_ptr<DatabaseConnection> reader = openReader(false);
         const RestoreParts::Watch watch(parts, *reader);
         checkStructure(*reader);
     });
-    std::atomic<qsizetype> nextCheck{0};
     for (int reader = 1; reader <= referenceReaders; ++reader) {
         parts.start(QStringLiteral("references, connection %1 of %2").arg(reader).arg(referenceReaders), [&] {
             const std::unique_ptr<DatabaseConnection> connection = openReader(true);
