@@ -3,6 +3,7 @@
 #include "database/DatabaseException.h"
 #include "database/EncryptedTemporaryFiles.h"
 #include "database/LikePattern.h"
+#include "database/PageCipherProvider.h"
 #include "database/SearchTrigrams.h"
 #include "utility/Logging.h"
 
@@ -154,6 +155,9 @@ sqlite3* SqlCipherDriver::open(const QString& path, const QByteArray& key, OpenM
     // An empty key would leave the file in clear.
     if (key.isEmpty())
         throw DatabaseException(QStringLiteral("The database key is empty"), SQLITE_MISUSE);
+
+    // Before the first key, so that every connection's pages go through it.
+    PageCipherProvider::install();
 
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_PRIVATECACHE;
     if (mode == OpenMode::NewFile)
