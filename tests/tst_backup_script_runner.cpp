@@ -5,7 +5,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -83,8 +85,15 @@ private slots:
             for (char byte : statement)
                 runner.add(&byte, 1);
             QVERIFY(runner.finish());
+            // And once read on a thread of its own, a byte at a time.
+            QVERIFY(runner.runFrom([&statement](const BackupScriptRunner::PieceSink& sink) {
+                for (char byte : statement)
+                    sink(&byte, 1);
+            }));
         }
-        const QByteArray plain = "INSERT INTO plain VALUES (" + values + "); INSERT INTO plain VALUES (" + values + ");";
+        QByteArray plain;
+        for (int row = 0; row < 3; ++row)
+            plain += "INSERT INTO plain VALUES (" + values + ");";
         QCOMPARE(sqlite3_exec(handle.get(), plain.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
         QCOMPARE(contents(handle.get(), "kept"), contents(handle.get(), "plain"));
     }
@@ -152,6 +161,74 @@ private slots:
         const QByteArray script = "CREATE TABLE \"t\" (a);\nINSERT INTO \"t\" VALUES(1);" + rest;
         runner.add(script.constData(), script.size());
         QCOMPARE(runner.finish(), finished);
+    }
+
+    // A script of many batches runs read on a thread of its own as it runs
+    // on one: rows, a table made again between them, a statement as written.
+    void aScriptReadElsewhereRunsAsReadHere()
+    {
+        QByteArray script = "CREATE TABLE \"t\" (a, b REAL, c INTEGER, d TEXT);\n";
+        for (int row = 0; row < 80000; ++row) {
+            script += "INSERT INTO \"t\" VALUES(" + QByteArray::number(row) + ",'it''s " + QByteArray::number(row)
+                + "'," + QByteArray::number(row) + ".5,X'" + QByteArray::number(row, 16).rightJustified(6, '0')
+                + "');\n";
+            if (row == 25000)
+                script += "CREATE TABLE \"u\" AS SELECT * FROM \"t\"; DROP TABLE \"t\"; ALTER TABLE \"u\" RENAME TO \"t\";\n";
+            if (row % 9000 == 0)
+                script += "INSERT INTO t VALUES (abs(-" + QByteArray::number(row) + "), 1, 2, 3);\n";
+        }
+        QVERIFY(script.size() > 3 * 1024 * 1024);
+
+        Handle here = openMemory();
+        {
+            BackupScriptRunner runner(here.get());
+            runner.add(script.constData(), script.size());
+            QVERIFY(runner.finish());
+        }
+        Handle elsewhere = openMemory();
+        {
+            BackupScriptRunner runner(elsewhere.get());
+            QVERIFY(runner.runFrom([&script](const BackupScriptRunner::PieceSink& sink) {
+                for (qsizetype start = 0; start < script.size(); start += 7777)
+                    sink(script.constData() + start, std::min<qsizetype>(7777, script.size() - start));
+            }));
+        }
+        const QByteArray stored = contents(here.get(), "t");
+        QCOMPARE(stored.count('\n'), 80009);
+        QCOMPARE(contents(elsewhere.get(), "t"), stored);
+    }
+
+    // Whichever side fails first ends both, and its failure is the one
+    // thrown: a statement that does not run stops a reading that would go
+    // on, and a reading that fails stops the running.
+    void aFailureOnEitherSideEndsBoth()
+    {
+        Handle handle = openMemory();
+        {
+            BackupScriptRunner runner(handle.get());
+            const QByteArray rows = "INSERT INTO \"missing\" VALUES(1);\n";
+            bool reading = true;
+            QVERIFY_THROWS_EXCEPTION(DatabaseException, runner.runFrom([&](const BackupScriptRunner::PieceSink& sink) {
+                try {
+                    for (;;)
+                        sink(rows.constData(), rows.size());
+                } catch (...) {
+                    reading = false;
+                    throw;
+                }
+            }));
+            QVERIFY(!reading);
+        }
+        QCOMPARE(sqlite3_exec(handle.get(), "CREATE TABLE \"t\" (a)", nullptr, nullptr, nullptr), SQLITE_OK);
+        {
+            BackupScriptRunner runner(handle.get());
+            const QByteArray row = "INSERT INTO \"t\" VALUES(1);\n";
+            QVERIFY_THROWS_EXCEPTION(std::invalid_argument, runner.runFrom([&](const BackupScriptRunner::PieceSink& sink) {
+                for (int piece = 0; piece < 100000; ++piece)
+                    sink(row.constData(), row.size());
+                throw std::invalid_argument("the file ends early");
+            }));
+        }
     }
 
     // The engine reads no further than a NUL character: such a statement

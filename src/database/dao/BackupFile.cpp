@@ -1,6 +1,7 @@
 #include "database/dao/BackupFile.h"
 
 #include "exception/IOException.h"
+#include "utility/HandOverQueue.h"
 #include "utility/UtilitiesCrypto.h"
 
 #include <QFileInfo>
@@ -390,78 +391,9 @@ namespace {
 
 // Inflated pieces on their way from the reading thread to the caller's: the
 // reading thread decrypts and inflates the next pieces while the caller runs
-// the script of the last one. A failure on the reading thread is kept as a
-// value and raised on the caller's thread.
-class PieceQueue {
-public:
-    enum class FailureKind { None, Invalid, File, Crypto, Other };
-
-    // On the reading thread: false once the caller has stopped reading.
-    bool push(const char* data, qsizetype size)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_stopped || m_pieces.size() < maximumPendingPieces; });
-        if (m_stopped)
-            return false;
-        m_pieces.emplace_back(data, size);
-        m_changed.notify_all();
-        return true;
-    }
-
-    void finish(FailureKind failure = FailureKind::None, const QString& message = QString())
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_finished = true;
-        m_failure = failure;
-        m_message = message;
-        m_changed.notify_all();
-    }
-
-    // On the caller's thread: the next piece, or none at the end.
-    std::optional<QByteArray> pop()
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_finished || !m_pieces.empty(); });
-        if (m_pieces.empty() || m_failure != FailureKind::None)
-            return std::nullopt;
-        QByteArray piece = std::move(m_pieces.front());
-        m_pieces.pop_front();
-        m_changed.notify_all();
-        return piece;
-    }
-
-    void stop()
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_stopped = true;
-        m_changed.notify_all();
-    }
-
-    void raiseFailure() const
-    {
-        switch (m_failure) {
-        case FailureKind::None:
-            return;
-        case FailureKind::Invalid:
-            throw InvalidBackupFileException();
-        case FailureKind::File:
-            throw IOException(m_message);
-        case FailureKind::Crypto:
-            throw Utilities::CryptoFailure(m_message.toStdString());
-        case FailureKind::Other:
-            throw std::runtime_error(m_message.toStdString());
-        }
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<QByteArray> m_pieces;
-    bool m_finished = false;
-    bool m_stopped = false;
-    FailureKind m_failure = FailureKind::None;
-    QString m_message;
-};
+// the script of the last one. A failure on the reading thread is raised on
+// the caller's.
+using PieceQueue = HandOverQueue<QByteArray>;
 
 // Ends the reading thread when the caller stops reading in any way.
 class ReadingThread {
@@ -491,25 +423,19 @@ struct ReadingStopped {};
 
 void BackupFileReader::readScript(const std::function<void(const char* data, qsizetype size)>& sink)
 {
-    PieceQueue queue;
+    PieceQueue queue(maximumPendingPieces);
     {
         ReadingThread reading(queue, std::thread([this, &queue] {
             try {
                 decrypt([&queue](const char* data, qsizetype size) {
-                    if (!queue.push(data, size))
+                    if (!queue.push(QByteArray(data, size)))
                         throw ReadingStopped();
                 });
                 queue.finish();
             } catch (const ReadingStopped&) {
                 queue.finish();
-            } catch (const InvalidBackupFileException&) {
-                queue.finish(PieceQueue::FailureKind::Invalid);
-            } catch (const IOException& failure) {
-                queue.finish(PieceQueue::FailureKind::File, QString::fromStdString(failure.what()));
-            } catch (const Utilities::CryptoFailure& failure) {
-                queue.finish(PieceQueue::FailureKind::Crypto, QString::fromStdString(failure.what()));
-            } catch (const std::exception& failure) {
-                queue.finish(PieceQueue::FailureKind::Other, QString::fromStdString(failure.what()));
+            } catch (...) {
+                queue.finish(std::current_exception());
             }
         }));
         while (const std::optional<QByteArray> piece = queue.pop())

@@ -1,25 +1,23 @@
 #pragma once
 
+#include "database/dao/BackupScriptParser.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
 
+#include <functional>
+
 struct sqlite3;
 struct sqlite3_stmt;
 
-// Runs the text of a backup script, arriving in pieces of any size, on one
-// engine handle: it cuts the text into whole statements (a semicolon ends
-// one only outside quotes and comments, and only where the engine agrees
-// that the statement is complete: a trigger's body holds semicolons) and
-// runs each in turn.
-//
-// The rows of a backup are nearly all of one form, the one that the backup
-// writes: INSERT INTO "table" VALUES(...) with plain literals (NULL,
-// integers, decimal reals, quoted texts, X'...' blobs). Such a statement runs
-// through a prepared statement of the table, kept for the script, with its
-// literals bound as the values that the engine's own reading of them gives;
-// every other statement, and every row with a literal of another form, is
-// prepared from its text as it stands. The result is the same either way.
+// Runs the text of a backup script on one engine handle, statement by
+// statement in the script's order, as BackupScriptParser cuts and reads it.
+// A row of the backup's own form runs through a prepared statement of its
+// table, kept for the script, with its literals bound as the values that the
+// engine's own reading of them gives; every other statement, and every row
+// with a literal the engine would read otherwise, is prepared from its text
+// as it stands. The result is the same either way.
 //
 // Statement texts hold patient data: they reach neither a failure's message
 // nor the log. Failures of the engine are DatabaseException. The runner
@@ -37,9 +35,18 @@ public:
     // anew after the script (the search indexes). Before the first add().
     void skipRowsOf(const QList<QByteArray>& quotedTables);
 
+    // The text cut and run on the caller's thread.
     void add(const char* data, qsizetype size);
     // Whether nothing but blanks and comments is left over at the end.
-    bool finish() const;
+    bool finish();
+
+    // The whole script, which the source gives to the sink it is handed in
+    // pieces: it is cut and read on a thread of its own while its
+    // statements run on the caller's. Whether it ended as finish() says; a
+    // failure of either side ends both and is thrown here, as it was
+    // thrown there.
+    using PieceSink = std::function<void(const char* data, qsizetype size)>;
+    bool runFrom(const std::function<void(const PieceSink& sink)>& source);
 
     // The time spent running statements other than rows, nearly all of it
     // the engine's building of the tables' indexes: for the restore's
@@ -47,24 +54,22 @@ public:
     qint64 otherStatementsNanoseconds() const { return m_otherStatementsNanoseconds; }
 
 private:
-    enum class State { Code, SingleQuote, DoubleQuote, Backtick, Bracket, LineComment, BlockComment };
-
-    void run(const char* text, qsizetype size);
-    bool runInsert(const char* text, qsizetype size);
+    void run(const BackupScriptBatch& batch);
+    bool runRow(const BackupScriptBatch& batch, const BackupScriptBatch::Statement& row);
     void runAsWritten(const char* text, qsizetype size);
     sqlite3_stmt* insertStatement(const QByteArray& table, int values);
     bool bindReal(sqlite3_stmt* statement, int index, const char* text, qsizetype size, bool negative);
     void clearInserts();
 
     sqlite3* m_handle;
-    QByteArray m_pending;
-    qsizetype m_scanned = 0;
-    State m_state = State::Code;
-    char m_previous = 0;
+    QList<QByteArray> m_skippedTables;
+    BackupScriptParser m_parser;
     // "table" (as quoted in the script) and the number of values, to its statement.
     QHash<QByteArray, sqlite3_stmt*> m_inserts;
-    QList<QByteArray> m_skippedTables;
+    // The last one used, found again without a lookup for the rows after it.
+    QByteArray m_lastTable;
+    int m_lastValues = -1;
+    sqlite3_stmt* m_lastInsert = nullptr;
     qint64 m_otherStatementsNanoseconds = 0;
     sqlite3_stmt* m_realReading = nullptr;
-    QByteArray m_text;
 };

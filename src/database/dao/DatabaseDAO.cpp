@@ -364,8 +364,9 @@ qint64 runBackupScript(BackupFileReader& reader, DatabaseConnection& restored)
                 indexTables.append(quoted(table).toUtf8());
         }
         runner.skipRowsOf(indexTables);
-        reader.readScript([&runner](const char* data, qsizetype size) { runner.add(data, size); });
-        if (!runner.finish())
+        // The script is cut and read on a thread of its own while its
+        // statements run here: reading is a fifth of the work of a row.
+        if (!runner.runFrom([&reader](const BackupScriptRunner::PieceSink& sink) { reader.readScript(sink); }))
             throw InvalidBackupFileException();
         return runner.otherStatementsNanoseconds();
     } catch (const DatabaseException& failure) {
