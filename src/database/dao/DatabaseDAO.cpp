@@ -28,6 +28,8 @@
 
 #include <sqlite3.h>
 
+#include <malloc.h>
+
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -346,6 +348,16 @@ void prepareRestoredDatabase(DatabaseConnection& restored)
     // References are checked once all rows are in (checkReferences), in one
     // pass for each foreign key instead of a lookup for every row.
     restored.execute(QStringLiteral("PRAGMA foreign_keys = OFF"));
+}
+
+// Between the restore's steps: what the threads of the last one freed goes
+// back to the system. Each thread allocates from a heap of its own, which
+// keeps what it frees for its next use; the next step's threads draw on
+// other heaps, so without this the restore's memory grew with every step
+// and every restore.
+void giveBackFreedMemory()
+{
+    malloc_trim(0);
 }
 
 // Runs the backup script into the new, empty database, inside the
@@ -762,6 +774,7 @@ void DatabaseDAO::restore(const QString& path)
             clock.start();
             checkRestoredSchema(*restored);
             lap("shape check");
+            giveBackFreedMemory();
             buildSearchIndexes(*restored);
             lap("search indexes");
             transaction.commit();
@@ -769,6 +782,7 @@ void DatabaseDAO::restore(const QString& path)
         }
         // The checks read the file on connections of their own.
         restored->releaseMemory();
+        giveBackFreedMemory();
         const QList<RestoreStep> parts = checkRestoredFile(configuration(), *restored, restoredFile);
         lap("references, structure check and flush, side by side");
         steps += parts;
@@ -782,6 +796,7 @@ void DatabaseDAO::restore(const QString& path)
         restoredFile.moveTo(live.path());
     });
     lap("move of the new file into place");
+    giveBackFreedMemory();
     m_lastRestoreSteps = steps;
     logger()->info("The database was restored from {}", path);
 }
