@@ -387,60 +387,16 @@ BackupFileReader::BackupFileReader(const QString& path, const QString& password)
 
 BackupFileReader::~BackupFileReader() = default;
 
-namespace {
-
-// Inflated pieces on their way from the reading thread to the caller's: the
-// reading thread decrypts and inflates the next pieces while the caller runs
-// the script of the last one. A failure on the reading thread is raised on
-// the caller's.
-using PieceQueue = HandOverQueue<QByteArray>;
-
-// Ends the reading thread when the caller stops reading in any way.
-class ReadingThread {
-public:
-    ReadingThread(PieceQueue& queue, std::thread thread)
-        : m_queue(queue)
-        , m_thread(std::move(thread))
-    {
-    }
-    ~ReadingThread()
-    {
-        m_queue.stop();
-        m_thread.join();
-    }
-    ReadingThread(const ReadingThread&) = delete;
-    ReadingThread& operator=(const ReadingThread&) = delete;
-
-private:
-    PieceQueue& m_queue;
-    std::thread m_thread;
-};
-
-// Thrown inside the reading thread only, to leave it when the caller stops.
-struct ReadingStopped {};
-
-} // namespace
-
 void BackupFileReader::readScript(const std::function<void(const char* data, qsizetype size)>& sink)
 {
-    PieceQueue queue(maximumPendingPieces);
-    {
-        ReadingThread reading(queue, std::thread([this, &queue] {
-            try {
-                decrypt([&queue](const char* data, qsizetype size) {
-                    if (!queue.push(QByteArray(data, size)))
-                        throw ReadingStopped();
-                });
-                queue.finish();
-            } catch (const ReadingStopped&) {
-                queue.finish();
-            } catch (...) {
-                queue.finish(std::current_exception());
-            }
-        }));
-        while (const std::optional<QByteArray> piece = queue.pop())
-            sink(piece->constData(), piece->size());
-    }
+    // The reading thread decrypts and inflates the next pieces while the
+    // caller runs the script of the last one; its failure is raised here.
+    HandOverQueue<QByteArray> queue(maximumPendingPieces);
+    queue.startProducer([this, &queue] {
+        decrypt([&queue](const char* data, qsizetype size) { queue.give(QByteArray(data, size)); });
+    });
+    while (const std::optional<QByteArray> piece = queue.pop())
+        sink(piece->constData(), piece->size());
     queue.raiseFailure();
 }
 

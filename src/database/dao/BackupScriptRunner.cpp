@@ -9,7 +9,6 @@
 #include <sqlite3.h>
 
 #include <optional>
-#include <thread>
 
 namespace {
 
@@ -21,10 +20,6 @@ const QString description()
 // Batches on their way from the reading thread to the running one; a few
 // at most, so that reading never runs far ahead in memory.
 constexpr size_t pendingBatches = 4;
-
-// Thrown inside the reading thread only, to leave it when the running side
-// stops.
-struct ReadingStopped {};
 
 } // namespace
 
@@ -60,40 +55,17 @@ bool BackupScriptRunner::finish()
 
 bool BackupScriptRunner::runFrom(const std::function<void(const PieceSink& sink)>& source)
 {
-    HandOverQueue<BackupScriptBatch> queue(pendingBatches);
     bool finished = false;
-    std::thread reading([this, &source, &queue, &finished] {
-        try {
-            BackupScriptParser parser([&queue](BackupScriptBatch&& batch) {
-                if (!queue.push(std::move(batch)))
-                    throw ReadingStopped();
-            });
-            parser.skipRowsOf(m_skippedTables);
-            source([&parser](const char* data, qsizetype size) { parser.add(data, size); });
-            parser.flush();
-            finished = parser.finish();
-            queue.finish();
-        } catch (const ReadingStopped&) {
-            queue.finish();
-        } catch (...) {
-            queue.finish(std::current_exception());
-        }
+    HandOverQueue<BackupScriptBatch> queue(pendingBatches);
+    queue.startProducer([this, &source, &queue, &finished] {
+        BackupScriptParser parser([&queue](BackupScriptBatch&& batch) { queue.give(std::move(batch)); });
+        parser.skipRowsOf(m_skippedTables);
+        source([&parser](const char* data, qsizetype size) { parser.add(data, size); });
+        parser.flush();
+        finished = parser.finish();
     });
-    {
-        // However the running side ends, the reading thread ends before what
-        // it uses goes.
-        struct Join {
-            HandOverQueue<BackupScriptBatch>& queue;
-            std::thread& thread;
-            ~Join()
-            {
-                queue.stop();
-                thread.join();
-            }
-        } join{queue, reading};
-        while (const std::optional<BackupScriptBatch> batch = queue.pop())
-            run(*batch);
-    }
+    while (const std::optional<BackupScriptBatch> batch = queue.pop())
+        run(*batch);
     queue.raiseFailure();
     return finished;
 }
