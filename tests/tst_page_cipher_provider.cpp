@@ -1,16 +1,32 @@
-// The engine's page functions with contexts keyed once: the same bytes as
-// the stock ones for any mix of keys and directions on any thread, and a
-// file written before they were installed still reads, whole, after.
+// The engine's page functions with algorithms fetched once: the same bytes
+// as the stock ones for any mix of keys and directions on any thread, no
+// key left behind in memory that may be swapped out, a failed page that
+// ends the process instead of reaching the file, and a file written before
+// they were installed still reads, whole, after.
 
 #include "database/PageCipherProvider.h"
 #include "database/SqlCipherDriver.h"
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <openssl/rand.h>
+
 #include <sqlite3.h>
 
+#include <sys/mman.h>
+#include <sys/resource.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -88,6 +104,173 @@ void exec(sqlite3* handle, const char* sql)
 
 const QByteArray fileKey("page cipher test key");
 
+// Memory of its own mapping, kept off the swap and wiped when it goes: it
+// holds the keys a test looks for, and what it reads while looking.
+class LockedMemory {
+public:
+    explicit LockedMemory(size_t size)
+        : m_size(size)
+        , m_bytes(static_cast<unsigned char*>(
+              mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)))
+    {
+        if (m_bytes == MAP_FAILED || mlock(m_bytes, m_size) != 0)
+            qFatal("No locked memory");
+    }
+    ~LockedMemory()
+    {
+        std::memset(m_bytes, 0, m_size);
+        munmap(m_bytes, m_size);
+    }
+    LockedMemory(const LockedMemory&) = delete;
+    LockedMemory& operator=(const LockedMemory&) = delete;
+
+    unsigned char* bytes() const { return m_bytes; }
+    size_t size() const { return m_size; }
+
+private:
+    size_t m_size;
+    unsigned char* m_bytes;
+};
+
+struct Needle {
+    const unsigned char* bytes;
+    size_t size;
+};
+
+// How many times any of the needles stands in memory of this process that
+// is writable and not locked (its mapping's flags lack "lo"), read through
+// /proc/self/mem into locked memory so that looking makes no copy.
+int unlockedCopies(const std::vector<Needle>& needles)
+{
+    QFile maps(QStringLiteral("/proc/self/smaps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return -1;
+    struct Range {
+        quint64 start;
+        quint64 end;
+        bool writable;
+    };
+    std::vector<Range> unlocked;
+    Range current{0, 0, false};
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const int dash = line.indexOf('-');
+        const int space = line.indexOf(' ');
+        if (dash > 0 && space > dash && !line.startsWith("VmFlags")) {
+            bool startRead = false;
+            bool endRead = false;
+            const quint64 start = line.left(dash).toULongLong(&startRead, 16);
+            const quint64 end = line.mid(dash + 1, space - dash - 1).toULongLong(&endRead, 16);
+            if (startRead && endRead) {
+                current = Range{start, end, line.mid(space + 1, 4).contains('w')};
+                continue;
+            }
+        }
+        if (line.startsWith("VmFlags:") && current.writable && !line.split(' ').contains("lo"))
+            unlocked.push_back(current);
+    }
+
+    size_t longest = 0;
+    for (const Needle& needle : needles)
+        longest = std::max(longest, needle.size);
+    const int memory = open("/proc/self/mem", O_RDONLY);
+    if (memory < 0)
+        return -1;
+    LockedMemory buffer(1 << 16);
+    int found = 0;
+    for (const Range& range : unlocked) {
+        for (quint64 at = range.start; at < range.end;) {
+            const size_t wanted = static_cast<size_t>(std::min<quint64>(buffer.size(), range.end - at));
+            const ssize_t read = pread(memory, buffer.bytes(), wanted, static_cast<off_t>(at));
+            if (read <= 0)
+                break;
+            const unsigned char* end = buffer.bytes() + read;
+            for (const Needle& needle : needles) {
+                for (const unsigned char* hit = buffer.bytes();
+                     (hit = std::search(hit, end, needle.bytes, needle.bytes + needle.size)) != end; ++hit)
+                    ++found;
+            }
+            // Overlapping, so that a copy across two reads is seen once.
+            at += static_cast<quint64>(read) > longest ? static_cast<quint64>(read) - (longest - 1) : quint64(read);
+            if (static_cast<size_t>(read) < wanted)
+                break;
+        }
+    }
+    close(memory);
+    return found;
+}
+
+const char* const failingStepVariable = "CLINIVERON_FAILING_PAGE_STEP";
+const char* const failingFileVariable = "CLINIVERON_FAILING_PAGE_FILE";
+const QByteArray committedNote("Mona Salma 01001234567, seen on the first visit");
+const QByteArray laterNote("a note written after the failure");
+
+QByteArray single(sqlite3* handle, const char* sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    QByteArray value;
+    if (sqlite3_prepare_v2(handle, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW)
+        value = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    return value;
+}
+
+// The child: reads the committed note, so that the engine's page buffer
+// holds it decrypted, then meets a failing page step while it reads or
+// writes. It says so and leaves normally only if the step did not stop it.
+int runIntoFailingStep(const QString& path, PageCipherProvider::Step step)
+{
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    PageCipherProvider::install();
+    sqlite3* handle = SqlCipherDriver::open(path, fileKey, SqlCipherDriver::OpenMode::ExistingFile,
+                                            SqlCipherDriver::Options{});
+    if (step == PageCipherProvider::Step::Decryption) {
+        PageCipherProvider::failNext(step);
+        std::printf("read %s\n", single(handle, "SELECT count(*) FROM note").constData());
+    } else {
+        std::printf("read %s\n", single(handle, "SELECT text FROM note WHERE note_id = 1").constData());
+        PageCipherProvider::failNext(step);
+        sqlite3_stmt* insert = nullptr;
+        sqlite3_prepare_v2(handle, "INSERT INTO note (text) VALUES (?)", -1, &insert, nullptr);
+        sqlite3_bind_text(insert, 1, laterNote.constData(), int(laterNote.size()), SQLITE_STATIC);
+        std::printf("wrote %d\n", sqlite3_step(insert));
+        sqlite3_finalize(insert);
+    }
+    SqlCipherDriver::close(handle);
+    std::printf("went on\n");
+    return 0;
+}
+
+// Candidates for the install check: the stock functions, wrong in one way.
+enum class Fault { None, Decryption, SecondPageOfAKey, MacAfterTheFirst, FailingLater };
+Fault candidateFault = Fault::None;
+int candidateCalls = 0;
+
+int candidateCipher(void*, int mode, unsigned char* key, int keySize, unsigned char* iv, unsigned char* in,
+                    int inSize, unsigned char* out)
+{
+    ++candidateCalls;
+    const int resultCode =
+        PageCipherProvider::cipher(PageCipherProvider::Functions::Stock, mode, key, keySize, iv, in, inSize, out);
+    if ((candidateFault == Fault::Decryption && mode == 0)
+        || (candidateFault == Fault::SecondPageOfAKey && candidateCalls > 8 && mode == 1))
+        out[inSize / 2] ^= 1;
+    if (candidateFault == Fault::FailingLater && candidateCalls > 5)
+        return SQLITE_ERROR;
+    return resultCode;
+}
+
+int candidateMac(void*, unsigned char* key, int keySize, unsigned char* in, int inSize, unsigned char* in2,
+                 int in2Size, unsigned char* out)
+{
+    static int calls = 0;
+    const int resultCode =
+        PageCipherProvider::hmac(PageCipherProvider::Functions::Stock, key, keySize, in, inSize, in2, in2Size, out);
+    if (candidateFault == Fault::MacAfterTheFirst && ++calls > 1)
+        out[0] ^= 1;
+    return resultCode;
+}
+
 } // namespace
 
 class TestPageCipherProvider : public QObject {
@@ -130,7 +313,7 @@ private slots:
         for (const Page& page : pages(static_cast<quint32>(keys * 10 + mode + 1), keys, 600, mode)) {
             const Result stock = run(PageCipherProvider::Functions::Stock, page);
             QVERIFY(!stock.cipherText.isEmpty());
-            QVERIFY2(run(PageCipherProvider::Functions::KeyedOnce, page) == stock,
+            QVERIFY2(run(PageCipherProvider::Functions::FetchedOnce, page) == stock,
                      qPrintable(QStringLiteral("page %1").arg(page.number)));
         }
     }
@@ -151,7 +334,7 @@ private slots:
             running.emplace_back([&, thread] {
                 for (int round = 0; round < 3; ++round) {
                     for (size_t index = static_cast<size_t>(thread); index < all.size(); index += 2) {
-                        if (!(run(PageCipherProvider::Functions::KeyedOnce, all[index]) == expected[index]))
+                        if (!(run(PageCipherProvider::Functions::FetchedOnce, all[index]) == expected[index]))
                             ++mismatches[static_cast<size_t>(thread)];
                     }
                 }
@@ -162,30 +345,119 @@ private slots:
         QCOMPARE(mismatches, std::vector<int>(threads, 0));
     }
 
+    // No copy of either key, nor of half of one (a key schedule for
+    // decryption holds half of the key as it is), after pages went through
+    // the functions in both directions; only the engine's own copies, in
+    // memory it locks, and the test's are left.
+    void noCopyOfTheKeysStaysInUnlockedMemory()
+    {
+        LockedMemory keys(4096);
+        unsigned char* key = keys.bytes();
+        unsigned char* macKey = key + 32;
+        unsigned char* iv = key + 64;
+        QVERIFY(RAND_bytes(key, 80) == 1);
+        QByteArray page(pageBytes, 'p');
+        QByteArray cipherText(pageBytes, '\0');
+        QByteArray mac(20, '\0');
+        const auto bytes = [](QByteArray& array) { return reinterpret_cast<unsigned char*>(array.data()); };
+        for (int number = 0; number < 50; ++number) {
+            for (const int mode : {1, 0}) {
+                QCOMPARE(PageCipherProvider::cipher(PageCipherProvider::Functions::FetchedOnce, mode, key, 32, iv,
+                                                    bytes(page), pageBytes, bytes(cipherText)),
+                         SQLITE_OK);
+                QCOMPARE(PageCipherProvider::hmac(PageCipherProvider::Functions::FetchedOnce, macKey, 32, bytes(page),
+                                                  pageBytes, reinterpret_cast<const unsigned char*>(&number),
+                                                  sizeof(number), bytes(mac)),
+                         SQLITE_OK);
+            }
+        }
+        std::vector<Needle> needles;
+        for (const unsigned char* part : {key, key + 16, macKey, macKey + 16})
+            needles.push_back(Needle{part, 16});
+        QCOMPARE(unlockedCopies(needles), 0);
+    }
+
+    // The install check takes nothing on one page's word: a candidate wrong
+    // only when decrypting, or from the second page under a key on, or
+    // failing later, is refused.
+    void theInstallCheckRefusesFunctionsWrongInAnyStep_data()
+    {
+        QTest::addColumn<int>("fault");
+        QTest::addColumn<bool>("agrees");
+        QTest::newRow("the stock functions") << int(Fault::None) << true;
+        QTest::newRow("wrong when decrypting") << int(Fault::Decryption) << false;
+        QTest::newRow("wrong from the second page of a key") << int(Fault::SecondPageOfAKey) << false;
+        QTest::newRow("MAC wrong after its first message") << int(Fault::MacAfterTheFirst) << false;
+        QTest::newRow("failing after a few pages") << int(Fault::FailingLater) << false;
+    }
+
+    void theInstallCheckRefusesFunctionsWrongInAnyStep()
+    {
+        QFETCH(int, fault);
+        QFETCH(bool, agrees);
+        candidateFault = static_cast<Fault>(fault);
+        candidateCalls = 0;
+        QCOMPARE(PageCipherProvider::agreesWithStock(&candidateCipher, &candidateMac), agrees);
+        candidateFault = Fault::None;
+    }
+
+    // A page whose step fails ends the process before the page is written:
+    // the decrypted page the engine's buffer held never reaches the file,
+    // and the file opens afterwards as its last commit left it.
+    void aFailedPageStepEndsTheProcessBeforeTheFile_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::newRow("encryption of a page written") << int(PageCipherProvider::Step::Encryption);
+        QTest::newRow("MAC of a page written") << int(PageCipherProvider::Step::Mac);
+        QTest::newRow("decryption of a page read") << int(PageCipherProvider::Step::Decryption);
+    }
+
+    void aFailedPageStepEndsTheProcessBeforeTheFile()
+    {
+        QFETCH(int, step);
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("data"));
+        sqlite3* handle = SqlCipherDriver::open(file, fileKey, SqlCipherDriver::OpenMode::NewFile, {});
+        exec(handle, "CREATE TABLE note (note_id INTEGER PRIMARY KEY, text TEXT NOT NULL)");
+        exec(handle, ("INSERT INTO note (text) VALUES ('" + committedNote + "')").constData());
+        SqlCipherDriver::close(handle);
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(failingStepVariable), QString::number(step));
+        environment.insert(QString::fromLatin1(failingFileVariable), file);
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.start(QCoreApplication::applicationFilePath(), {});
+        QVERIFY(child.waitForFinished(60000));
+        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-journal")}) {
+            QFile written(file + suffix);
+            if (written.open(QIODevice::ReadOnly))
+                QVERIFY2(!written.readAll().contains("Mona Salma"), qPrintable(suffix));
+        }
+        handle = SqlCipherDriver::open(file, fileKey, SqlCipherDriver::OpenMode::ExistingFile, {});
+        QCOMPARE(single(handle, "PRAGMA integrity_check"), QByteArray("ok"));
+        QCOMPARE(single(handle, "SELECT group_concat(text, '|') FROM note"), committedNote);
+        SqlCipherDriver::close(handle);
+        const QByteArray output = child.readAllStandardOutput();
+        QVERIFY2(!output.contains("went on"), output.constData());
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    }
+
     // The engine's own check reads every page and tests its MAC.
     void aFileOfTheStockFunctionsReadsAndGrowsAfterInstalling()
     {
         sqlite3* handle = SqlCipherDriver::open(QString::fromUtf8(path()), fileKey,
                                                 SqlCipherDriver::OpenMode::ExistingFile, SqlCipherDriver::Options{});
         QVERIFY(handle != nullptr);
-        const auto single = [&handle](const char* sql) {
-            sqlite3_stmt* statement = nullptr;
-            QByteArray value;
-            if (sqlite3_prepare_v2(handle, sql, -1, &statement, nullptr) == SQLITE_OK
-                && sqlite3_step(statement) == SQLITE_ROW)
-                value = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
-            sqlite3_finalize(statement);
-            return value;
-        };
-        QCOMPARE(single("PRAGMA integrity_check"), QByteArray("ok"));
-        QCOMPARE(single("SELECT count(*) FROM note WHERE text LIKE 'note %'"), QByteArray("20000"));
+        QCOMPARE(single(handle, "PRAGMA integrity_check"), QByteArray("ok"));
+        QCOMPARE(single(handle, "SELECT count(*) FROM note WHERE text LIKE 'note %'"), QByteArray("20000"));
         exec(handle, "INSERT INTO note SELECT note_id + 20000, text || ' again' FROM note");
         SqlCipherDriver::close(handle);
 
         handle = SqlCipherDriver::open(QString::fromUtf8(path()), fileKey, SqlCipherDriver::OpenMode::ExistingFile,
                                        SqlCipherDriver::Options{});
-        QCOMPARE(single("PRAGMA integrity_check"), QByteArray("ok"));
-        QCOMPARE(single("SELECT count(*) FROM note"), QByteArray("40000"));
+        QCOMPARE(single(handle, "PRAGMA integrity_check"), QByteArray("ok"));
+        QCOMPARE(single(handle, "SELECT count(*) FROM note"), QByteArray("40000"));
         SqlCipherDriver::close(handle);
     }
 
@@ -195,5 +467,15 @@ private:
     QTemporaryDir m_folder;
 };
 
-QTEST_GUILESS_MAIN(TestPageCipherProvider)
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsSet(failingStepVariable)) {
+        QCoreApplication application(argc, argv);
+        return runIntoFailingStep(qEnvironmentVariable(failingFileVariable),
+                                  static_cast<PageCipherProvider::Step>(qEnvironmentVariableIntValue(failingStepVariable)));
+    }
+    QCoreApplication application(argc, argv);
+    TestPageCipherProvider test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_page_cipher_provider.moc"

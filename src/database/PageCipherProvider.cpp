@@ -3,19 +3,17 @@
 #include "utility/Logging.h"
 
 #include <QByteArray>
-#include <QtGlobal>
 
-#include <openssl/core_names.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
-#include <openssl/params.h>
 
 #include <sqlite3.h>
 
-#include <sys/mman.h>
-
 #include <array>
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 // The engine library's provider interface, exported without a header of its
 // own.
@@ -35,19 +33,24 @@ const Logging::Logger& logger()
 }
 
 using AnyFunction = void (*)();
-using CipherFunction = int (*)(void* context, int mode, unsigned char* key, int keySize, unsigned char* iv,
-                               unsigned char* in, int inSize, unsigned char* out);
-using HmacFunction = int (*)(void* context, unsigned char* key, int keySize, unsigned char* in, int inSize,
-                             unsigned char* in2, int in2Size, unsigned char* out);
+using CipherFunction = PageCipherProvider::CipherFunction;
+using HmacFunction = PageCipherProvider::MacFunction;
+using ContextMaker = int (*)(void** context);
+using CipherChooser = int (*)(void* context, const char* name);
 
 // The provider as the library lays it out: twenty functions, of which the
-// page MAC is the sixth and the page cipher the eighth. The library frees a
-// provider it replaces, so a registered table comes from its allocator.
+// page MAC is the sixth, the page cipher the eighth, the choice of cipher
+// the ninth and the making and freeing of a context the seventeenth and
+// eighteenth. The library frees a provider it replaces, so a registered
+// table comes from its allocator.
 struct ProviderTable {
     std::array<AnyFunction, 20> functions;
 };
 constexpr size_t macSlot = 5;
 constexpr size_t cipherSlot = 7;
+constexpr size_t chooseCipherSlot = 8;
+constexpr size_t makeContextSlot = 16;
+constexpr size_t freeContextSlot = 17;
 
 // The provider's context of the stock functions: the cipher they use comes
 // first (the stock page cipher reads nothing else of it).
@@ -65,198 +68,141 @@ const ProviderTable& stockTable()
     return table;
 }
 
-CipherFunction stockCipher()
+template<typename Function>
+Function stockFunction(size_t slot)
 {
-    return reinterpret_cast<CipherFunction>(stockTable().functions[cipherSlot]);
+    return reinterpret_cast<Function>(stockTable().functions[slot]);
 }
 
-HmacFunction stockHmac()
+constexpr int macSize = 20;
+constexpr int macBlock = 64;
+
+// Fetched once for the process and never freed: a fetch holds no key, and
+// fetching again for every page is what the stock functions pay for.
+EVP_CIPHER* pageCipher()
 {
-    return reinterpret_cast<HmacFunction>(stockTable().functions[macSlot]);
+    static EVP_CIPHER* const cipher = EVP_CIPHER_fetch(nullptr, "AES-256-CBC", nullptr);
+    return cipher;
 }
 
-constexpr int largestKey = 64;
-
-EVP_MAC* sha1Hmac()
+EVP_MD* macDigest()
 {
-    static EVP_MAC* const mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
-    return mac;
+    static EVP_MD* const digest = EVP_MD_fetch(nullptr, "SHA1", nullptr);
+    return digest;
 }
 
-// A thread's keyed contexts: the page functions run on the thread of the
-// statement that reads or writes the page, so nothing here is shared. Keys
-// of several databases alternate on one thread (the restore's file and the
-// live one), hence a few of each; the one used longest ago makes room.
-// The keys are held in memory that is kept off the swap where the system
-// allows it, and wiped when they make room or the thread ends.
-class ThreadContexts {
-public:
-    ThreadContexts() { mlock(this, sizeof(*this)); }
-    ~ThreadContexts()
-    {
-        for (CipherKey& entry : m_ciphers)
-            clear(entry);
-        for (MacKey& entry : m_macs)
-            clear(entry);
-        munlock(this, sizeof(*this));
-    }
-    ThreadContexts(const ThreadContexts&) = delete;
-    ThreadContexts& operator=(const ThreadContexts&) = delete;
+// A thread's contexts, unkeyed between pages: the page functions run on the
+// thread of the statement that reads or writes the page. Each page keys
+// one, and resetting it afterwards frees and wipes what the key made.
+struct ThreadContexts {
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> cipher{EVP_CIPHER_CTX_new(),
+                                                                           &EVP_CIPHER_CTX_free};
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> digest{EVP_MD_CTX_new(), &EVP_MD_CTX_free};
 
     static ThreadContexts& current()
     {
         thread_local ThreadContexts contexts;
         return contexts;
     }
-
-    // A context keyed for the cipher, the key and the direction (mode 1 to
-    // encrypt, 0 to decrypt); null when none can be made.
-    EVP_CIPHER_CTX* cipher(const EVP_CIPHER* cipher, const unsigned char* key, int size, int mode)
-    {
-        CipherKey* found = nullptr;
-        for (CipherKey& entry : m_ciphers) {
-            if (entry.cipher == cipher && entry.size == size && std::memcmp(entry.key, key, size_t(size)) == 0) {
-                found = &entry;
-                break;
-            }
-        }
-        if (found == nullptr) {
-            found = &oldest(m_ciphers);
-            clear(*found);
-            found->cipher = cipher;
-            found->size = size;
-            std::memcpy(found->key, key, size_t(size));
-        }
-        found->used = ++m_uses;
-        EVP_CIPHER_CTX*& context = found->contexts[mode];
-        if (context == nullptr) {
-            context = EVP_CIPHER_CTX_new();
-            if (context == nullptr)
-                return nullptr;
-            if (EVP_CipherInit_ex(context, cipher, nullptr, key, nullptr, mode) != 1
-                || EVP_CIPHER_CTX_set_padding(context, 0) != 1) {
-                EVP_CIPHER_CTX_free(context);
-                context = nullptr;
-            }
-        }
-        return context;
-    }
-
-    // A context keyed for HMAC-SHA1 with the key, ready for a new message;
-    // null when none can be made.
-    EVP_MAC_CTX* mac(const unsigned char* key, int size)
-    {
-        for (MacKey& entry : m_macs) {
-            if (entry.context != nullptr && entry.size == size && std::memcmp(entry.key, key, size_t(size)) == 0) {
-                entry.used = ++m_uses;
-                // Starts a new message under the key already set.
-                return EVP_MAC_init(entry.context, nullptr, 0, nullptr) == 1 ? entry.context : nullptr;
-            }
-        }
-        if (sha1Hmac() == nullptr)
-            return nullptr;
-        MacKey& entry = oldest(m_macs);
-        clear(entry);
-        entry.context = EVP_MAC_CTX_new(sha1Hmac());
-        if (entry.context == nullptr)
-            return nullptr;
-        char digest[] = "SHA1";
-        const OSSL_PARAM parameters[] = {OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0),
-                                         OSSL_PARAM_construct_end()};
-        if (EVP_MAC_init(entry.context, key, size_t(size), parameters) != 1) {
-            clear(entry);
-            return nullptr;
-        }
-        entry.size = size;
-        std::memcpy(entry.key, key, size_t(size));
-        entry.used = ++m_uses;
-        return entry.context;
-    }
-
-private:
-    struct CipherKey {
-        const EVP_CIPHER* cipher = nullptr;
-        int size = 0;
-        unsigned char key[largestKey] = {};
-        EVP_CIPHER_CTX* contexts[2] = {nullptr, nullptr};
-        quint64 used = 0;
-    };
-    struct MacKey {
-        int size = 0;
-        unsigned char key[largestKey] = {};
-        EVP_MAC_CTX* context = nullptr;
-        quint64 used = 0;
-    };
-
-    template<typename Entry, size_t count>
-    static Entry& oldest(std::array<Entry, count>& entries)
-    {
-        Entry* oldest = &entries.front();
-        for (Entry& entry : entries) {
-            if (entry.used < oldest->used)
-                oldest = &entry;
-        }
-        return *oldest;
-    }
-
-    static void clear(CipherKey& entry)
-    {
-        for (EVP_CIPHER_CTX*& context : entry.contexts) {
-            EVP_CIPHER_CTX_free(context);
-            context = nullptr;
-        }
-        OPENSSL_cleanse(entry.key, sizeof(entry.key));
-        entry.cipher = nullptr;
-        entry.size = 0;
-        entry.used = 0;
-    }
-    static void clear(MacKey& entry)
-    {
-        EVP_MAC_CTX_free(entry.context);
-        entry.context = nullptr;
-        OPENSSL_cleanse(entry.key, sizeof(entry.key));
-        entry.size = 0;
-        entry.used = 0;
-    }
-
-    std::array<CipherKey, 4> m_ciphers;
-    std::array<MacKey, 4> m_macs;
-    quint64 m_uses = 0;
 };
 
-int keyedOnceCipher(void* context, int mode, unsigned char* key, int keySize, unsigned char* iv, unsigned char* in,
-                    int inSize, unsigned char* out)
+int fetchedOnceCipher(void* context, int mode, unsigned char* key, int keySize, unsigned char* iv, unsigned char* in,
+                      int inSize, unsigned char* out)
 {
     const EVP_CIPHER* cipher = static_cast<const StockContext*>(context)->cipher;
-    // The stock function keys the cipher with as many bytes as the cipher
-    // takes; anything it would read otherwise is left to it.
-    if (cipher == nullptr || (mode != 0 && mode != 1) || keySize != EVP_CIPHER_get_key_length(cipher)
-        || keySize > largestKey)
-        return stockCipher()(context, mode, key, keySize, iv, in, inSize, out);
-    EVP_CIPHER_CTX* keyed = ThreadContexts::current().cipher(cipher, key, keySize, mode);
+    // Only the engine's default cipher has been fetched; anything else is
+    // left to the stock function, as is a key it would not take whole.
+    if (cipher != EVP_aes_256_cbc() || pageCipher() == nullptr || (mode != 0 && mode != 1)
+        || keySize != EVP_CIPHER_get_key_length(cipher))
+        return stockFunction<CipherFunction>(cipherSlot)(context, mode, key, keySize, iv, in, inSize, out);
+    EVP_CIPHER_CTX* keyed = ThreadContexts::current().cipher.get();
     if (keyed == nullptr)
         return SQLITE_ERROR;
     int written = 0;
     int last = 0;
-    if (EVP_CipherInit_ex(keyed, nullptr, nullptr, nullptr, iv, mode) != 1
-        || EVP_CipherUpdate(keyed, out, &written, in, inSize) != 1
-        || EVP_CipherFinal_ex(keyed, out + written, &last) != 1)
-        return SQLITE_ERROR;
+    const bool done = EVP_CipherInit_ex2(keyed, pageCipher(), key, iv, mode, nullptr) == 1
+        && EVP_CIPHER_CTX_set_padding(keyed, 0) == 1 && EVP_CipherUpdate(keyed, out, &written, in, inSize) == 1
+        && EVP_CipherFinal_ex(keyed, out + written, &last) == 1;
+    EVP_CIPHER_CTX_reset(keyed);
+    return done ? SQLITE_OK : SQLITE_ERROR;
+}
+
+// HMAC (RFC 2104) over the fetched digest: OpenSSL's own MAC objects fetch
+// their digest by name whenever they are made, and one made once would keep
+// the key. The pads, the key in all but name, are wiped before returning.
+int fetchedOnceHmac(void* context, unsigned char* key, int keySize, unsigned char* in, int inSize, unsigned char* in2,
+                    int in2Size, unsigned char* out)
+{
+    EVP_MD_CTX* digest = ThreadContexts::current().digest.get();
+    if (keySize <= 0 || keySize > macBlock || inSize < 0 || in2Size < 0 || macDigest() == nullptr
+        || digest == nullptr)
+        return stockFunction<HmacFunction>(macSlot)(context, key, keySize, in, inSize, in2, in2Size, out);
+    unsigned char pad[macBlock];
+    unsigned char inner[macSize];
+    const auto padWith = [&](unsigned char byte) {
+        std::memset(pad, byte, sizeof(pad));
+        for (int index = 0; index < keySize; ++index)
+            pad[index] ^= key[index];
+    };
+    unsigned int written = 0;
+    unsigned int innerWritten = 0;
+    padWith(0x36);
+    bool done = EVP_DigestInit_ex2(digest, macDigest(), nullptr) == 1
+        && EVP_DigestUpdate(digest, pad, sizeof(pad)) == 1 && EVP_DigestUpdate(digest, in, size_t(inSize)) == 1
+        && EVP_DigestUpdate(digest, in2, size_t(in2Size)) == 1
+        && EVP_DigestFinal_ex(digest, inner, &innerWritten) == 1 && innerWritten == macSize;
+    if (done) {
+        padWith(0x5c);
+        done = EVP_DigestInit_ex2(digest, macDigest(), nullptr) == 1
+            && EVP_DigestUpdate(digest, pad, sizeof(pad)) == 1 && EVP_DigestUpdate(digest, inner, sizeof(inner)) == 1
+            && EVP_DigestFinal_ex(digest, out, &written) == 1 && written == macSize;
+    }
+    OPENSSL_cleanse(pad, sizeof(pad));
+    OPENSSL_cleanse(inner, sizeof(inner));
+    EVP_MD_CTX_reset(digest);
+    return done ? SQLITE_OK : SQLITE_ERROR;
+}
+
+std::atomic<int> injectedFailures{0};
+
+constexpr int failureBit(PageCipherProvider::Step step)
+{
+    return 1 << static_cast<int>(step);
+}
+
+bool injectedFailure(PageCipherProvider::Step step)
+{
+    const int bit = failureBit(step);
+    return (injectedFailures.fetch_and(~bit) & bit) != 0;
+}
+
+// Whatever the engine would make of a failed page, it is never right: the
+// page is wiped and the process ends before the engine can write it.
+[[noreturn]] void endProcess(const char* step, unsigned char* out, int outSize)
+{
+    if (out != nullptr && outSize > 0)
+        OPENSSL_cleanse(out, size_t(outSize));
+    logger()->critical("The {} of a database page failed; the program ends so that it never reaches the disk", step);
+    Logging::flush();
+    std::abort();
+}
+
+int failClosedCipher(void* context, int mode, unsigned char* key, int keySize, unsigned char* iv, unsigned char* in,
+                     int inSize, unsigned char* out)
+{
+    const PageCipherProvider::Step step =
+        mode == 1 ? PageCipherProvider::Step::Encryption : PageCipherProvider::Step::Decryption;
+    if (injectedFailure(step) || fetchedOnceCipher(context, mode, key, keySize, iv, in, inSize, out) != SQLITE_OK)
+        endProcess(mode == 1 ? "encryption" : "decryption", out, inSize);
     return SQLITE_OK;
 }
 
-int keyedOnceHmac(void* context, unsigned char* key, int keySize, unsigned char* in, int inSize, unsigned char* in2,
-                  int in2Size, unsigned char* out)
+int failClosedHmac(void* context, unsigned char* key, int keySize, unsigned char* in, int inSize, unsigned char* in2,
+                   int in2Size, unsigned char* out)
 {
-    if (keySize <= 0 || keySize > largestKey || inSize < 0 || in2Size < 0)
-        return stockHmac()(context, key, keySize, in, inSize, in2, in2Size, out);
-    EVP_MAC_CTX* keyed = ThreadContexts::current().mac(key, keySize);
-    size_t written = 0;
-    // The stock function writes the whole digest, 20 bytes.
-    if (keyed == nullptr || EVP_MAC_update(keyed, in, size_t(inSize)) != 1
-        || EVP_MAC_update(keyed, in2, size_t(in2Size)) != 1 || EVP_MAC_final(keyed, out, &written, 20) != 1
-        || written != 20)
-        return SQLITE_ERROR;
+    if (injectedFailure(PageCipherProvider::Step::Mac)
+        || fetchedOnceHmac(context, key, keySize, in, inSize, in2, in2Size, out) != SQLITE_OK)
+        endProcess("MAC", out, macSize);
     return SQLITE_OK;
 }
 
@@ -275,35 +221,33 @@ QByteArray cipherVersion()
     return version;
 }
 
-// Whether the stock table's page functions are the ones this class stands
-// in for: both give, on a page of known bytes, what OpenSSL gives on its own.
-bool stockFunctionsAreKnown()
-{
-    unsigned char key[32];
-    unsigned char iv[16];
-    unsigned char page[64];
-    for (size_t index = 0; index < sizeof(page); ++index)
-        page[index] = static_cast<unsigned char>(index * 7 + 1);
-    std::memcpy(key, page + 3, sizeof(key));
-    std::memcpy(iv, page + 11, sizeof(iv));
+// A provider context as the engine makes one for a connection, freed with
+// the library's own function.
+class LibraryContext {
+public:
+    LibraryContext()
+    {
+        if (stockFunction<ContextMaker>(makeContextSlot)(&m_context) != SQLITE_OK
+            || stockFunction<CipherChooser>(chooseCipherSlot)(m_context, "aes-256-cbc") != SQLITE_OK) {
+            free();
+        }
+    }
+    ~LibraryContext() { free(); }
+    LibraryContext(const LibraryContext&) = delete;
+    LibraryContext& operator=(const LibraryContext&) = delete;
 
-    unsigned char expected[sizeof(page)];
-    unsigned char actual[sizeof(page)];
-    StockContext context{EVP_aes_256_cbc()};
-    if (stockCipher()(&context, 1, key, sizeof(key), iv, page, sizeof(page), actual) != SQLITE_OK
-        || PageCipherProvider::cipher(PageCipherProvider::Functions::KeyedOnce, 1, key, sizeof(key), iv, page,
-                                      sizeof(page), expected)
-            != SQLITE_OK
-        || std::memcmp(expected, actual, sizeof(page)) != 0)
-        return false;
-    unsigned char expectedMac[20];
-    unsigned char actualMac[20];
-    return stockHmac()(nullptr, key, sizeof(key), page, 40, page + 40, 24, actualMac) == SQLITE_OK
-        && PageCipherProvider::hmac(PageCipherProvider::Functions::KeyedOnce, key, sizeof(key), page, 40, page + 40,
-                                    24, expectedMac)
-        == SQLITE_OK
-        && std::memcmp(expectedMac, actualMac, sizeof(actualMac)) == 0;
-}
+    void* get() const { return m_context; }
+
+private:
+    void free()
+    {
+        if (m_context != nullptr)
+            stockFunction<ContextMaker>(freeContextSlot)(&m_context);
+        m_context = nullptr;
+    }
+
+    void* m_context = nullptr;
+};
 
 } // namespace
 
@@ -321,8 +265,8 @@ bool PageCipherProvider::install()
                 return false;
             }
         }
-        if (!stockFunctionsAreKnown()) {
-            logger()->warn("The engine's page functions do not give the known answers; it keeps its own");
+        if (!agreesWithStock(&fetchedOnceCipher, &fetchedOnceHmac)) {
+            logger()->warn("The page functions do not give the engine's own bytes; it keeps its own");
             return false;
         }
         // One activation for the life of the process: when the library's
@@ -333,12 +277,60 @@ bool PageCipherProvider::install()
         if (table == nullptr)
             return false;
         *table = stockTable();
-        table->functions[macSlot] = reinterpret_cast<AnyFunction>(&keyedOnceHmac);
-        table->functions[cipherSlot] = reinterpret_cast<AnyFunction>(&keyedOnceCipher);
+        table->functions[macSlot] = reinterpret_cast<AnyFunction>(&failClosedHmac);
+        table->functions[cipherSlot] = reinterpret_cast<AnyFunction>(&failClosedCipher);
         sqlcipher_register_provider(table);
         return true;
     }();
     return installed;
+}
+
+// Pages under alternating keys reuse a thread's contexts; the MAC covers
+// two parts of several lengths, as the page and its number.
+bool PageCipherProvider::agreesWithStock(CipherFunction candidateCipher, MacFunction candidateHmac)
+{
+    const LibraryContext context;
+    if (context.get() == nullptr || static_cast<const StockContext*>(context.get())->cipher != EVP_aes_256_cbc())
+        return false;
+    constexpr int pageSize = 1008;
+    constexpr int keys = 3;
+    constexpr int pages = 12;
+    unsigned char material[2 * keys * 32 + pages * 16];
+    for (size_t index = 0; index < sizeof(material); ++index)
+        material[index] = static_cast<unsigned char>(index * 151 + 17);
+    unsigned char page[pageSize];
+    for (int index = 0; index < pageSize; ++index)
+        page[index] = static_cast<unsigned char>(index * 7 + 1);
+
+    const auto stockCipher = stockFunction<CipherFunction>(cipherSlot);
+    const auto stockHmac = stockFunction<HmacFunction>(macSlot);
+    for (int number = 0; number < pages; ++number) {
+        unsigned char* key = material + (number % keys) * 64;
+        unsigned char* macKey = key + 32;
+        unsigned char* iv = material + 2 * keys * 32 + number * 16;
+        page[number] ^= 0x5a;
+        unsigned char expected[pageSize];
+        unsigned char actual[pageSize];
+        unsigned char back[pageSize];
+        unsigned char stockBack[pageSize];
+        if (stockCipher(context.get(), 1, key, 32, iv, page, pageSize, expected) != SQLITE_OK
+            || candidateCipher(context.get(), 1, key, 32, iv, page, pageSize, actual) != SQLITE_OK
+            || std::memcmp(expected, actual, pageSize) != 0)
+            return false;
+        if (stockCipher(context.get(), 0, key, 32, iv, expected, pageSize, stockBack) != SQLITE_OK
+            || candidateCipher(context.get(), 0, key, 32, iv, expected, pageSize, back) != SQLITE_OK
+            || std::memcmp(stockBack, back, pageSize) != 0 || std::memcmp(back, page, pageSize) != 0)
+            return false;
+        unsigned char expectedMac[macSize];
+        unsigned char actualMac[macSize];
+        const int firstPart = pageSize - number * 80;
+        if (stockHmac(context.get(), macKey, 32, expected, firstPart, page, 4 + number, expectedMac) != SQLITE_OK
+            || candidateHmac(context.get(), macKey, 32, expected, firstPart, page, 4 + number, actualMac)
+                != SQLITE_OK
+            || std::memcmp(expectedMac, actualMac, macSize) != 0)
+            return false;
+    }
+    return true;
 }
 
 int PageCipherProvider::cipher(Functions functions, int mode, const unsigned char* key, int keySize,
@@ -346,7 +338,7 @@ int PageCipherProvider::cipher(Functions functions, int mode, const unsigned cha
 {
     StockContext context{EVP_aes_256_cbc()};
     // Neither function writes through its key, IV or input.
-    const auto function = functions == Functions::Stock ? stockCipher() : &keyedOnceCipher;
+    const auto function = functions == Functions::Stock ? stockFunction<CipherFunction>(cipherSlot) : &failClosedCipher;
     return function(&context, mode, const_cast<unsigned char*>(key), keySize, const_cast<unsigned char*>(iv),
                     const_cast<unsigned char*>(in), inSize, out);
 }
@@ -354,7 +346,12 @@ int PageCipherProvider::cipher(Functions functions, int mode, const unsigned cha
 int PageCipherProvider::hmac(Functions functions, const unsigned char* key, int keySize, const unsigned char* in,
                              int inSize, const unsigned char* in2, int in2Size, unsigned char* out)
 {
-    const auto function = functions == Functions::Stock ? stockHmac() : &keyedOnceHmac;
+    const auto function = functions == Functions::Stock ? stockFunction<HmacFunction>(macSlot) : &failClosedHmac;
     return function(nullptr, const_cast<unsigned char*>(key), keySize, const_cast<unsigned char*>(in), inSize,
                     const_cast<unsigned char*>(in2), in2Size, out);
+}
+
+void PageCipherProvider::failNext(Step step)
+{
+    injectedFailures.fetch_or(failureBit(step));
 }
