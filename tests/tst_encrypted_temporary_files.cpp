@@ -9,6 +9,8 @@
 #include "database/SqlCipherDriver.h"
 
 #include <QFile>
+#include <QList>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -84,7 +86,10 @@ private slots:
         expected += QByteArray(5000 - expected.size(), '\0') + second;
 
         const QByteArray onDisk = fileBytes(path);
-        QCOMPARE(onDisk.size(), expected.size());
+        sqlite3_int64 size = 0;
+        QCOMPARE(methods.xFileSize(file.get(), &size), SQLITE_OK);
+        QCOMPARE(size, sqlite3_int64(expected.size()));
+        QVERIFY(onDisk.size() >= expected.size());
         QVERIFY(!onDisk.contains("Ahmed"));
         QVERIFY(!onDisk.contains("Salma"));
 
@@ -99,6 +104,105 @@ private slots:
         QCOMPARE(methods.xRead(file.get(), tail.data(), int(tail.size()), expected.size() - 10),
                  SQLITE_IOERR_SHORT_READ);
         QCOMPARE(tail, expected.right(10) + QByteArray(30, '\0'));
+    }
+
+    // What a disk that keeps old blocks would hold after a place is written
+    // again: two texts of it under the same key stream would give away the
+    // XOR of the two plaintexts, and the same text written again shows
+    // that it was.
+    void rewritingAPlaceChangesItsKeyStream_data()
+    {
+        QTest::addColumn<int>("offset");
+        QTest::addColumn<int>("size");
+        QTest::newRow("a whole page") << 1024 << 1024;
+        QTest::newRow("across pages, off their bounds") << 1000 << 1500;
+        QTest::newRow("a few bytes inside a page") << 37 << 12;
+    }
+
+    void rewritingAPlaceChangesItsKeyStream()
+    {
+        QFETCH(int, offset);
+        QFETCH(int, size);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("spill"));
+        OpenFile file = openThroughLayer(QFile::encodeName(path), SQLITE_OPEN_TEMP_JOURNAL);
+        QVERIFY(file);
+        const sqlite3_io_methods& methods = *file->pMethods;
+        QRandomGenerator random(static_cast<quint32>(offset * 31 + size));
+        const auto randomBytes = [&random](int count) {
+            QByteArray bytes(count, Qt::Uninitialized);
+            for (char& byte : bytes)
+                byte = static_cast<char>(random.bounded(256));
+            return bytes;
+        };
+        const QByteArray around = randomBytes(4096);
+        const QByteArray first = randomBytes(size);
+        const QByteArray second = randomBytes(size);
+        QCOMPARE(methods.xWrite(file.get(), around.constData(), int(around.size()), 0), SQLITE_OK);
+
+        QList<QByteArray> onDisk;
+        for (const QByteArray& text : {first, second, first}) {
+            QCOMPARE(methods.xWrite(file.get(), text.constData(), size, offset), SQLITE_OK);
+            onDisk.append(fileBytes(path));
+            QByteArray read(size, Qt::Uninitialized);
+            QCOMPARE(methods.xRead(file.get(), read.data(), size, offset), SQLITE_OK);
+            QCOMPARE(read, text);
+        }
+        QCOMPARE(onDisk[1].size(), onDisk[0].size());
+        QByteArray plainDifference(size, Qt::Uninitialized);
+        for (int index = 0; index < size; ++index)
+            plainDifference[index] = static_cast<char>(first[index] ^ second[index]);
+        QByteArray storedDifference(onDisk[0].size(), Qt::Uninitialized);
+        for (int index = 0; index < onDisk[0].size(); ++index)
+            storedDifference[index] = static_cast<char>(onDisk[0][index] ^ onDisk[1][index]);
+        QVERIFY(!storedDifference.contains(plainDifference));
+        QVERIFY(onDisk[2] != onDisk[0]);
+
+        QByteArray expected = around;
+        expected.replace(offset, size, first);
+        QByteArray whole(expected.size(), Qt::Uninitialized);
+        QCOMPARE(methods.xRead(file.get(), whole.data(), int(whole.size()), 0), SQLITE_OK);
+        QCOMPARE(whole, expected);
+    }
+
+    // Writes, reads and truncations of any size at any place, as the engine
+    // makes them, against the same done to plain bytes.
+    void readsGiveWhatWasWrittenWhereverItWent()
+    {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("journal"));
+        OpenFile file = openThroughLayer(QFile::encodeName(path), SQLITE_OPEN_SUBJOURNAL);
+        QVERIFY(file);
+        const sqlite3_io_methods& methods = *file->pMethods;
+        QRandomGenerator random(2016);
+        QByteArray model;
+        for (int operation = 0; operation < 600; ++operation) {
+            const int offset = static_cast<int>(random.bounded(12000));
+            const int size = 1 + static_cast<int>(random.bounded(operation % 3 == 0 ? 3000 : 40));
+            const quint32 kind = random.bounded(10);
+            if (kind < 6) {
+                QByteArray text(size, Qt::Uninitialized);
+                for (char& byte : text)
+                    byte = static_cast<char>(random.bounded(256));
+                QCOMPARE(methods.xWrite(file.get(), text.constData(), size, offset), SQLITE_OK);
+                if (model.size() < offset + size)
+                    model.append(QByteArray(offset + size - model.size(), '\0'));
+                model.replace(offset, size, text);
+            } else if (kind < 9) {
+                QByteArray read(size, 'x');
+                const int resultCode = methods.xRead(file.get(), read.data(), size, offset);
+                QByteArray expected = model.mid(offset, size);
+                QCOMPARE(resultCode, expected.size() == size ? SQLITE_OK : SQLITE_IOERR_SHORT_READ);
+                expected.append(QByteArray(size - expected.size(), '\0'));
+                QVERIFY2(read == expected, qPrintable(QStringLiteral("read %1 at %2").arg(size).arg(offset)));
+            } else if (offset < model.size()) {
+                QCOMPARE(methods.xTruncate(file.get(), offset), SQLITE_OK);
+                model.truncate(offset);
+            }
+            sqlite3_int64 stored = 0;
+            QCOMPARE(methods.xFileSize(file.get(), &stored), SQLITE_OK);
+            QCOMPARE(stored, sqlite3_int64(model.size()));
+        }
     }
 
     // The main database goes to the engine's own layer: SQLCipher encrypts it.

@@ -17,6 +17,15 @@ namespace {
 constexpr const char* layerName = "cliniveron-encrypted-temporary";
 constexpr int keySize = 32;
 constexpr int blockSize = 16;
+// The file is kept as sectors, each stored whole behind the nonce it was
+// last encrypted under; a sector the engine writes again, in part or whole,
+// is encrypted again under a new nonce, so that no two writes of the file
+// ever share a key stream. One sector is the engine's page for the
+// databases of this program, which its sorts and temporary tables write
+// whole.
+constexpr int sectorBytes = 1024;
+constexpr int nonceSize = 8;
+constexpr int storedSectorSize = nonceSize + sectorBytes;
 
 // The files the engine makes for itself and removes when it closes them.
 constexpr int temporaryKinds =
@@ -26,10 +35,13 @@ struct EncryptedFile {
     sqlite3_file base;
     sqlite3_file* inner;
     EVP_CIPHER_CTX* cipher;
-    unsigned char nonce[8];
+    // Sectors encrypted so far: the next one's nonce. The key is the file's
+    // own, so a count never repeats a nonce.
+    std::uint64_t sectorsWritten;
     // The file's size as written through this layer: a read past it is
     // the engine's zero-filled short read, which is not decrypted.
     sqlite3_int64 size;
+    // Stored sectors on their way to or from the disk.
     std::vector<unsigned char>* buffer;
 };
 
@@ -40,25 +52,31 @@ EncryptedFile* encrypted(sqlite3_file* file)
     return reinterpret_cast<EncryptedFile*>(file);
 }
 
-// XORs the key stream of the bytes at offset into data (in place or from
-// input to output): encryption and decryption alike.
-bool applyKeyStream(EncryptedFile* file, const unsigned char* input, unsigned char* output, int amount,
-                    sqlite3_int64 offset)
+sqlite3_int64 storedOffset(sqlite3_int64 sector)
 {
-    unsigned char counter[blockSize];
-    std::memcpy(counter, file->nonce, sizeof file->nonce);
-    const auto block = static_cast<std::uint64_t>(offset) / blockSize;
-    for (int byte = 0; byte < 8; ++byte)
-        counter[8 + byte] = static_cast<unsigned char>(block >> (8 * (7 - byte)));
-    if (EVP_EncryptInit_ex(file->cipher, nullptr, nullptr, nullptr, counter) != 1)
+    return sector * storedSectorSize;
+}
+
+// XORs the key stream of a sector's bytes from its byte `from` on into
+// data (in place or from input to output): encryption and decryption alike.
+// The counter is the sector's nonce followed by the block's place in it.
+bool applyKeyStream(EVP_CIPHER_CTX* cipher, const unsigned char* nonce, const unsigned char* input,
+                    unsigned char* output, int amount, int from)
+{
+    unsigned char counter[blockSize] = {};
+    std::memcpy(counter, nonce, nonceSize);
+    const int block = from / blockSize;
+    counter[blockSize - 2] = static_cast<unsigned char>(block >> 8);
+    counter[blockSize - 1] = static_cast<unsigned char>(block);
+    if (EVP_EncryptInit_ex(cipher, nullptr, nullptr, nullptr, counter) != 1)
         return false;
-    // The part of the first block before offset.
-    const int skipped = static_cast<int>(static_cast<std::uint64_t>(offset) % blockSize);
+    // The part of the first block before from.
+    const int skipped = from % blockSize;
     unsigned char discarded[blockSize];
     int length = 0;
-    if (skipped > 0 && EVP_EncryptUpdate(file->cipher, discarded, &length, discarded, skipped) != 1)
+    if (skipped > 0 && EVP_EncryptUpdate(cipher, discarded, &length, discarded, skipped) != 1)
         return false;
-    return EVP_EncryptUpdate(file->cipher, output, &length, input, amount) == 1;
+    return EVP_EncryptUpdate(cipher, output, &length, input, amount) == 1;
 }
 
 int closeFile(sqlite3_file* file)
@@ -72,16 +90,45 @@ int closeFile(sqlite3_file* file)
     return resultCode;
 }
 
+// Makes room for count stored sectors in the file's buffer.
+unsigned char* storedSectors(EncryptedFile* self, sqlite3_int64 count)
+{
+    try {
+        const auto size = static_cast<size_t>(count * storedSectorSize);
+        if (self->buffer->size() < size)
+            self->buffer->resize(size);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    return self->buffer->data();
+}
+
 int readFile(sqlite3_file* file, void* data, int amount, sqlite3_int64 offset)
 {
     EncryptedFile* self = encrypted(file);
-    const int resultCode = self->inner->pMethods->xRead(self->inner, data, amount, offset);
-    if (resultCode != SQLITE_OK && resultCode != SQLITE_IOERR_SHORT_READ)
-        return resultCode;
     const sqlite3_int64 stored = std::clamp<sqlite3_int64>(self->size - offset, 0, amount);
     auto* bytes = static_cast<unsigned char*>(data);
-    if (stored > 0 && !applyKeyStream(self, bytes, bytes, static_cast<int>(stored), offset))
-        return SQLITE_IOERR_READ;
+    if (stored > 0) {
+        const sqlite3_int64 first = offset / sectorBytes;
+        const sqlite3_int64 count = (offset + stored - 1) / sectorBytes - first + 1;
+        unsigned char* sectors = storedSectors(self, count);
+        if (sectors == nullptr)
+            return SQLITE_NOMEM;
+        const int resultCode = self->inner->pMethods->xRead(self->inner, sectors,
+                                                            static_cast<int>(count * storedSectorSize),
+                                                            storedOffset(first));
+        if (resultCode != SQLITE_OK)
+            return resultCode == SQLITE_IOERR_SHORT_READ ? SQLITE_IOERR_READ : resultCode;
+        for (sqlite3_int64 index = 0; index < count; ++index) {
+            const sqlite3_int64 start = (first + index) * sectorBytes;
+            const auto from = static_cast<int>(std::max(offset, start) - start);
+            const auto to = static_cast<int>(std::min(offset + stored, start + sectorBytes) - start);
+            const unsigned char* sector = sectors + index * storedSectorSize;
+            if (!applyKeyStream(self->cipher, sector, sector + nonceSize + from, bytes + (start + from - offset),
+                                to - from, from))
+                return SQLITE_IOERR_READ;
+        }
+    }
     if (stored < amount)
         std::memset(bytes + stored, 0, static_cast<size_t>(amount - stored));
     return stored < amount ? SQLITE_IOERR_SHORT_READ : SQLITE_OK;
@@ -89,9 +136,8 @@ int readFile(sqlite3_file* file, void* data, int amount, sqlite3_int64 offset)
 
 int writeFile(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset);
 
-// Zeros written, as cipher text, from the end of the file up to offset: a
-// gap the engine leaves would read back as zeros through the key stream,
-// that is as noise.
+// Zeros written from the end of the file up to offset: every sector below
+// the file's size is stored, so that each reads back through its nonce.
 int fillGap(sqlite3_file* file, sqlite3_int64 offset)
 {
     EncryptedFile* self = encrypted(file);
@@ -105,6 +151,28 @@ int fillGap(sqlite3_file* file, sqlite3_int64 offset)
     return SQLITE_OK;
 }
 
+// The plaintext of a sector the write covers only in part: what it held
+// up to the file's size (a truncated tail is zeros again), the written
+// piece over it.
+int mergedSector(EncryptedFile* self, sqlite3_int64 sector, const unsigned char* piece, int from, int to,
+                 unsigned char* plain)
+{
+    std::memset(plain, 0, sectorBytes);
+    const sqlite3_int64 start = sector * sectorBytes;
+    const auto held = static_cast<int>(std::clamp<sqlite3_int64>(self->size - start, 0, sectorBytes));
+    if (held > 0) {
+        unsigned char stored[storedSectorSize];
+        const int resultCode =
+            self->inner->pMethods->xRead(self->inner, stored, storedSectorSize, storedOffset(sector));
+        if (resultCode != SQLITE_OK)
+            return resultCode == SQLITE_IOERR_SHORT_READ ? SQLITE_IOERR_READ : resultCode;
+        if (!applyKeyStream(self->cipher, stored, stored + nonceSize, plain, held, 0))
+            return SQLITE_IOERR_READ;
+    }
+    std::memcpy(plain + from, piece, static_cast<size_t>(to - from));
+    return SQLITE_OK;
+}
+
 int writeFile(sqlite3_file* file, const void* data, int amount, sqlite3_int64 offset)
 {
     EncryptedFile* self = encrypted(file);
@@ -113,15 +181,37 @@ int writeFile(sqlite3_file* file, const void* data, int amount, sqlite3_int64 of
         if (resultCode != SQLITE_OK)
             return resultCode;
     }
-    try {
-        if (self->buffer->size() < static_cast<size_t>(amount))
-            self->buffer->resize(static_cast<size_t>(amount));
-    } catch (const std::bad_alloc&) {
+    if (amount <= 0)
+        return SQLITE_OK;
+    const sqlite3_int64 first = offset / sectorBytes;
+    const sqlite3_int64 count = (offset + amount - 1) / sectorBytes - first + 1;
+    unsigned char* sectors = storedSectors(self, count);
+    if (sectors == nullptr)
         return SQLITE_NOMEM;
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    unsigned char plain[sectorBytes];
+    for (sqlite3_int64 index = 0; index < count; ++index) {
+        const sqlite3_int64 start = (first + index) * sectorBytes;
+        const auto from = static_cast<int>(std::max(offset, start) - start);
+        const auto to = static_cast<int>(std::min(offset + amount, start + sectorBytes) - start);
+        const unsigned char* piece = bytes + (start + from - offset);
+        const unsigned char* whole = piece;
+        if (from != 0 || to != sectorBytes) {
+            const int resultCode = mergedSector(self, first + index, piece, from, to, plain);
+            if (resultCode != SQLITE_OK)
+                return resultCode;
+            whole = plain;
+        }
+        unsigned char* sector = sectors + index * storedSectorSize;
+        const std::uint64_t nonce = ++self->sectorsWritten;
+        for (int byte = 0; byte < nonceSize; ++byte)
+            sector[byte] = static_cast<unsigned char>(nonce >> (8 * (nonceSize - 1 - byte)));
+        if (!applyKeyStream(self->cipher, sector, whole, sector + nonceSize, sectorBytes, 0))
+            return SQLITE_IOERR_WRITE;
     }
-    if (!applyKeyStream(self, static_cast<const unsigned char*>(data), self->buffer->data(), amount, offset))
-        return SQLITE_IOERR_WRITE;
-    const int resultCode = self->inner->pMethods->xWrite(self->inner, self->buffer->data(), amount, offset);
+    const int resultCode = self->inner->pMethods->xWrite(self->inner, sectors,
+                                                         static_cast<int>(count * storedSectorSize),
+                                                         storedOffset(first));
     if (resultCode == SQLITE_OK)
         self->size = std::max(self->size, offset + amount);
     return resultCode;
@@ -130,7 +220,9 @@ int writeFile(sqlite3_file* file, const void* data, int amount, sqlite3_int64 of
 int truncateFile(sqlite3_file* file, sqlite3_int64 size)
 {
     EncryptedFile* self = encrypted(file);
-    const int resultCode = self->inner->pMethods->xTruncate(self->inner, size);
+    // The sector that holds the new end stays whole.
+    const int resultCode =
+        self->inner->pMethods->xTruncate(self->inner, storedOffset((size + sectorBytes - 1) / sectorBytes));
     if (resultCode == SQLITE_OK)
         self->size = std::min(self->size, size);
     return resultCode;
@@ -143,7 +235,8 @@ int syncFile(sqlite3_file* file, int flags)
 
 int fileSize(sqlite3_file* file, sqlite3_int64* size)
 {
-    return encrypted(file)->inner->pMethods->xFileSize(encrypted(file)->inner, size);
+    *size = encrypted(file)->size;
+    return SQLITE_OK;
 }
 
 int lockFile(sqlite3_file* file, int level)
@@ -212,8 +305,9 @@ int openFile(sqlite3_vfs*, const char* name, sqlite3_file* file, int flags, int*
     self->cipher = nullptr;
     self->buffer = nullptr;
     self->size = 0;
+    self->sectorsWritten = 0;
     unsigned char key[keySize];
-    if (RAND_bytes(key, keySize) != 1 || RAND_bytes(self->nonce, sizeof self->nonce) != 1)
+    if (RAND_bytes(key, keySize) != 1)
         return SQLITE_IOERR;
     self->cipher = EVP_CIPHER_CTX_new();
     self->buffer = new (std::nothrow) std::vector<unsigned char>();

@@ -6,10 +6,13 @@ struct sqlite3_vfs;
 // encrypts the temporary files a connection makes: the spill files of its
 // sorts (an index built over millions of rows), temporary tables and
 // statement journals. Each such file gets a random key of its own, held in
-// memory only while the file is open, and AES-256 in counter mode keyed by
-// the byte's offset, so that reads and writes of any size at any place cost
-// no more than the cipher. The file itself is removed when it closes, as
-// the engine asks. Every other file (the database, its journals) is passed
+// memory only while the file is open, and AES-256 in counter mode over
+// sectors of 1 KB, each stored behind a nonce of its own that changes
+// whenever the sector is written: a disk that keeps old blocks (copy on
+// write, flash) never holds two texts of one place under one key stream.
+// Reads and writes of any size at any place work; one that covers a sector
+// only in part reads the sector first. The file itself is removed when it
+// closes, as the engine asks. Every other file (the database, its journals) is passed
 // to the default layer untouched: SQLCipher encrypts those itself.
 //
 // A connection opened over it (SqlCipherDriver::Options) can let its sorts
