@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -53,10 +54,12 @@ class TestBackupScriptRunner : public QObject {
 private slots:
     // Every literal gives the same stored value through the kept statements
     // as the engine gives for the statement's own text, in columns of every
-    // affinity.
+    // affinity, and a literal that the engine refuses is refused.
     void aRowStoresWhatItsTextStores_data()
     {
         QTest::addColumn<QByteArray>("literal");
+        // The engine reads no further than the NUL, so the quote never ends.
+        QTest::newRow("'a<NUL>bc'") << QByteArray("'a\0bc'", 6);
         const QList<QByteArray> literals = {
             "NULL", "0", "-0", "7", "-9223372036854775808", "9223372036854775807",
             // Beyond 64 bits: the engine reads a real.
@@ -77,24 +80,40 @@ private slots:
         Handle handle = openMemory();
         QCOMPARE(sqlite3_exec(handle.get(), tables, nullptr, nullptr, nullptr), SQLITE_OK);
         const QByteArray values = literal + ',' + literal + ',' + literal + ',' + literal;
-        {
-            BackupScriptRunner runner(handle.get());
-            const QByteArray statement = "INSERT INTO \"kept\" VALUES(" + values + ");\n";
-            // Twice, the second time split at every byte.
-            runner.add(statement.constData(), statement.size());
-            for (char byte : statement)
-                runner.add(&byte, 1);
-            QVERIFY(runner.finish());
-            // And once read on a thread of its own, a byte at a time.
-            QVERIFY(runner.runFrom([&statement](const BackupScriptRunner::PieceSink& sink) {
-                for (char byte : statement)
-                    sink(&byte, 1);
-            }));
-        }
         QByteArray plain;
         for (int row = 0; row < 3; ++row)
             plain += "INSERT INTO plain VALUES (" + values + ");";
-        QCOMPARE(sqlite3_exec(handle.get(), plain.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+        const bool engineTakesIt = sqlite3_exec(handle.get(), plain.constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+
+        const QByteArray statement = "INSERT INTO \"kept\" VALUES(" + values + ");\n";
+        // Whole, split at every byte, and read on a thread of its own a byte
+        // at a time; a runner that refused once is not asked again.
+        const QList<std::function<bool(BackupScriptRunner&)>> ways = {
+            [&statement](BackupScriptRunner& runner) {
+                runner.add(statement.constData(), statement.size());
+                return runner.finish();
+            },
+            [&statement](BackupScriptRunner& runner) {
+                for (char byte : statement)
+                    runner.add(&byte, 1);
+                return runner.finish();
+            },
+            [&statement](BackupScriptRunner& runner) {
+                return runner.runFrom([&statement](const BackupScriptRunner::PieceSink& sink) {
+                    for (char byte : statement)
+                        sink(&byte, 1);
+                });
+            },
+        };
+        for (const auto& way : ways) {
+            BackupScriptRunner runner(handle.get());
+            bool taken = false;
+            try {
+                taken = way(runner);
+            } catch (const DatabaseException&) {
+            }
+            QCOMPARE(taken, engineTakesIt);
+        }
         QCOMPARE(contents(handle.get(), "kept"), contents(handle.get(), "plain"));
     }
 

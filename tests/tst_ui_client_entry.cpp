@@ -20,8 +20,8 @@ private:
     UiFixture m_fixture;
     QStringList m_steps;
 
-    // The client's database lock goes into the test's own folder, never into
-    // the test program's folder that other tests share.
+    // The client starts on the test's own folder, never on the test
+    // program's folder that other tests share.
     ApplicationUtilities::StartupOptions ownFolder() const
     {
         ApplicationUtilities::StartupOptions options;
@@ -93,29 +93,37 @@ private Q_SLOTS:
         QVERIFY(m_fixture.user().exitStatuses.isEmpty());
     }
 
-    // Another client copy holds this computer's database: the refusal comes
-    // in the language the preferences keep, and the copy ends with nothing
-    // started.
-    void aSecondCopyOnTheSameDatabaseIsRefusedInItsOwnLanguage()
+    // A client opens no database and takes no lock: it starts beside
+    // another client, and where its folder cannot be written at all.
+    void aClientStartsBesideAnotherAndWhereItsFolderCannotBeWritten_data()
     {
+        QTest::addColumn<bool>("writable");
+        QTest::newRow("another client runs") << true;
+        QTest::newRow("folder cannot be written") << false;
+    }
+    void aClientStartsBesideAnotherAndWhereItsFolderCannotBeWritten()
+    {
+        QFETCH(bool, writable);
         ClientPreferences::storeLanguage(QStringLiteral("Arabic"));
         setStartCount(4);
-        // A folder of its own: this test program holds the lock of the
-        // fixture's folder since its first client start.
-        QTemporaryDir programFolder;
-        QVERIFY(programFolder.isValid());
-        QLockFile otherCopy(programFolder.filePath(QStringLiteral("client-data.lock")));
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QLockFile otherCopy(folder.filePath(QStringLiteral("client-data.lock")));
         QVERIFY(otherCopy.tryLock(0));
+        // Below a plain file no folder can be made, not even by root.
+        const QString blocker = folder.filePath(QStringLiteral("not-a-folder"));
+        QFile file(blocker);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
         ApplicationUtilities::StartupOptions options;
-        options.programFolder = programFolder.path() + QLatin1Char('/');
+        options.programFolder = writable ? folder.path() + QLatin1Char('/') : blocker + QStringLiteral("/program/");
 
-        QVERIFY(!Client::start(options));
+        QVERIFY(Client::start(options));
 
-        QCOMPARE(m_fixture.user().messages.size(), 1);
-        QCOMPARE(m_fixture.user().messages.first().text,
-                 QStringLiteral("البرنامج يعمل بالفعل على قاعدة البيانات هذه. ستُغلق هذه النسخة الآن."));
-        QCOMPARE(m_fixture.user().exitStatuses, QList<int>{1});
-        QVERIFY(m_steps.isEmpty());
+        QVERIFY(LoginDialog::instance()->isVisible());
+        QVERIFY(m_fixture.user().messages.isEmpty());
+        QVERIFY(m_fixture.user().exitStatuses.isEmpty());
+        QCOMPARE(m_steps, QStringList{"listener"});
     }
 };
 

@@ -301,6 +301,28 @@ private Q_SLOTS:
         QVERIFY(Main::mainWindow() != nullptr);
     }
 
+    // A left-over lock that cannot be taken over is named as such, in the
+    // same way as a running copy is, and the database stays unread.
+    void aLockThatCannotBeTakenOverIsNamedAsSuch()
+    {
+        setStartCounter(5);
+        const QString folder = newProgramFolder();
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("data.lock/kept")));
+
+        QVERIFY(!Main::start(optionsFor(folder)));
+
+        QCOMPARE(m_user->messages.size(), 1);
+        const MessageBoxRequest& box = m_user->messages.first();
+        QCOMPARE(box.title, QStringLiteral("Error"));
+        QVERIFY2(box.text.startsWith(QStringLiteral("The lock file \"data.lock\" beside the database cannot be taken over")),
+                 qPrintable(box.text));
+        QCOMPARE(box.icon, QMessageBox::Critical);
+        QCOMPARE(m_user->exitStatuses, QList<int>{1});
+        QVERIFY(Main::mainWindow() == nullptr);
+        QVERIFY(!QFile::exists(folder + QStringLiteral("data")));
+        QCOMPARE(ApplicationUtilities::numberOfTimesProgramOpened(), 5);
+    }
+
     // A file that exists but does not open with the key is never replaced.
     void databaseWithAnotherKeyIsFatal()
     {

@@ -172,8 +172,11 @@ void initializeApplication(const StartupOptions& options)
     const QString programFolder =
         options.programFolder.isEmpty() ? ApplicationState::programLocation() : options.programFolder;
     // Before anything of the database is read: a copy that is refused here
-    // has touched nothing, not even the start counter.
-    SingleInstanceLock::acquire(SpringConfiguration::databasePath(programFolder, ApplicationState::standaloneMode()));
+    // has touched nothing, not even the start counter. A client opens no
+    // database file, so any number of clients may run on one computer, and
+    // one whose folder cannot be written still starts.
+    if (ApplicationState::standaloneMode())
+        SingleInstanceLock::acquire(SpringConfiguration::databasePath(programFolder, true));
     countThisStart();
     if (!ApplicationState::standaloneMode())
         return;

@@ -21,13 +21,14 @@ struct StartupOptions {
 // The shared initialisation, on the window thread, in this order:
 //  1. the logging is set up (Logging::initialize()), which also routes Qt's
 //     own messages into it;
-//  2. the database file of the mode ("data", or "client-data" in client
-//     mode) in the program folder is locked for this process
+//  2. on the main computer (ApplicationState::standaloneMode()), the
+//     database file "data" in the program folder is locked for this process
 //     (SingleInstanceLock): while another copy of the program runs on it,
 //     ValidationException(TextKey::programAlreadyRunning) ends the start-up
-//     here;
+//     here, and ValidationException(TextKey::lockFileInTheWay) when an entry
+//     left in the lock's place cannot be taken over; a client takes no lock;
 //  3. the start counter "notpo" of the preferences store is raised by one;
-//     in client mode (ApplicationState::standaloneMode() false) it returns here;
+//     in client mode it returns here;
 //  4. the container of the data-access layer is started over the database
 //     file "data" of the program folder: a missing file is created with its
 //     schema and seed rows, a file that does not open with the key is

@@ -7,10 +7,11 @@
 // restore's authorization. When the runner takes the whole script, the
 // engine must take it too and both databases must hold the same objects
 // and the same values, bit for bit: the runner's binding of the backup's
-// literals may change nothing. The runner may refuse what the engine would
-// take (a script that is cut short, a NUL character, a form that no backup
-// writes): the restore then stops with nothing changed. Work and memory are
-// capped for both alike; a script that reaches a cap proves nothing.
+// literals may change nothing. It never takes a script that holds a NUL
+// character. The runner may refuse what the engine would take (a script
+// that is cut short, a form that no backup writes): the restore then stops
+// with nothing changed. Work and memory are capped for both alike; a script
+// that reaches a cap proves nothing.
 
 #include "database/DatabaseException.h"
 #include "database/dao/BackupScriptRunner.h"
@@ -204,7 +205,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const DatabaseException& failure) {
         byRunner.failedOnCap(failure.resultCode());
     }
-    if (!taken || byRunner.capped || script.contains('\0'))
+    // The engine reads no further than a NUL, so a script holding one never
+    // says what the engine would store.
+    if (taken && script.contains('\0'))
+        std::abort();
+    if (!taken || byRunner.capped)
         return 0;
 
     Database byEngine;

@@ -210,6 +210,11 @@ void BackupScriptParser::take(const char* text, qsizetype size)
 bool BackupScriptParser::takeRow(const char* text, qsizetype size)
 {
     using Literal = BackupScriptBatch::Literal;
+    // The engine reads a statement no further than a NUL, so one holding a
+    // NUL (in a quoted text, a name, a row passed over) is the engine's to
+    // refuse, as it refuses the same statement in a script of its own.
+    if (std::memchr(text, '\0', static_cast<size_t>(size)) != nullptr)
+        return false;
     const char* position = text;
     const char* end = text + size;
     while (position < end && isBlank(*position))

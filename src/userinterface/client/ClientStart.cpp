@@ -5,7 +5,6 @@
 #include "enumeration/Language.h"
 #include "operation/ApplicationUtilitiesStartup.h"
 #include "operation/LanguageSwitch.h"
-#include "utility/Logging.h"
 #include "utility/Utilities.h"
 #include "userinterface/client/LoginDialog.h"
 #include "userinterface/mainwindow/ProgramStart.h"
@@ -26,19 +25,6 @@ void holdOwnSettings()
     settings->language = kept && Enums::fromValue<Language>(kept) ? *kept : value(Language::ENGLISH);
     settings->mainComputerAddress = ClientPreferences::mainComputerAddress();
     ApplicationState::settings(settings);
-}
-
-// The refusal in this computer's own language, which its preferences keep.
-void endAsSecondCopy()
-{
-    try {
-        holdOwnSettings();
-        ApplicationUtilities::switchLanguage();
-    } catch (...) {
-        // The message then comes in the language already in use.
-        Logging::error(*Logging::logger(Logging::sharedLoggerName), QString(), std::current_exception());
-    }
-    Main::endAsSecondCopy();
 }
 
 } // namespace
@@ -63,10 +49,7 @@ bool start(const ApplicationUtilities::StartupOptions& options)
         LoginDialog::instance()->show();
         return true;
     } catch (...) {
-        if (Main::isSecondCopy(std::current_exception()))
-            endAsSecondCopy();
-        else
-            Main::takeFatalPath(std::current_exception());
+        Main::takeFatalPath(std::current_exception());
         return false;
     }
 }

@@ -20,12 +20,10 @@ namespace Client {
 std::function<void()>& startListener();
 
 // With the application object in place: every step after it, then the
-// login shown (not modal). True when it is shown. While another copy runs
-// on this computer's database ("client-data" of the program folder, or of
-// options.programFolder) the copy says so in its own language and ends
-// (Main::endAsSecondCopy); any other failure takes the fatal path of the
-// standalone entry (status 1). Both give false where the user-interaction
-// seam returns (in tests).
+// login shown (not modal). True when it is shown. A client takes no lock: any
+// number of them may run on one computer. A failure takes the fatal path of
+// the standalone entry (status 1), which gives false where the
+// user-interaction seam returns (in tests).
 bool start(const ApplicationUtilities::StartupOptions& options = ApplicationUtilities::StartupOptions());
 
 // The whole entry; returns the process's exit status: 0 after the login's

@@ -107,20 +107,22 @@ void takeFatalPath(const std::exception_ptr& failure)
     UserInteraction::current().exitProcess(1);
 }
 
-bool isSecondCopy(const std::exception_ptr& failure)
+std::optional<TextKey> lockRefusal(const std::exception_ptr& failure)
 {
     try {
         std::rethrow_exception(failure);
     } catch (const ValidationException& refusal) {
-        return refusal.textKey() == TextKey::programAlreadyRunning;
+        if (refusal.textKey() == TextKey::programAlreadyRunning || refusal.textKey() == TextKey::lockFileInTheWay)
+            return refusal.textKey();
+        return std::nullopt;
     } catch (...) {
-        return false;
+        return std::nullopt;
     }
 }
 
-void endAsSecondCopy()
+void endWithoutTheLock(TextKey refusal)
 {
-    logger()->info("Another copy of the program runs on this database; this one ends");
+    logger()->info("This copy did not get the lock of its database and ends");
     // The practice's language is kept in the database that this copy must
     // not open: without texts of its own yet it speaks the language of the
     // first start.
@@ -134,7 +136,7 @@ void endAsSecondCopy()
             Logging::error(*logger(), QString(), std::current_exception());
         }
     }
-    Utilities::showErrorMessage(TextKey::programAlreadyRunning);
+    Utilities::showErrorMessage(refusal);
     endProgram(1);
 }
 
@@ -210,8 +212,8 @@ bool start(const ApplicationUtilities::StartupOptions& options)
         window->show();
         return true;
     } catch (...) {
-        if (isSecondCopy(std::current_exception()))
-            endAsSecondCopy();
+        if (const std::optional<TextKey> refusal = lockRefusal(std::current_exception()))
+            endWithoutTheLock(*refusal);
         else
             takeFatalPath(std::current_exception());
         return false;

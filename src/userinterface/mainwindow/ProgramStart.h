@@ -1,5 +1,6 @@
 #pragma once
 
+#include "enumeration/TextKey.h"
 #include "operation/ApplicationUtilitiesStartup.h"
 
 #include <QString>
@@ -73,19 +74,20 @@ void initializeMulticastServer();
 // ended with status 1 through the user-interaction seam.
 void takeFatalPath(const std::exception_ptr& failure);
 
-// The end of a start-up that found another copy of the program running on
-// its database (ValidationException with TextKey::programAlreadyRunning):
-// logged, the error box of that text in the current language through the
-// user-interaction seam, the process ended with status 1 through the seam.
-// Nothing is asked.
-void endAsSecondCopy();
-// Whether the failure is that refusal.
-bool isSecondCopy(const std::exception_ptr& failure);
+// The end of a start-up that did not get the lock of its database
+// (ValidationException with TextKey::programAlreadyRunning, another copy
+// runs on it, or TextKey::lockFileInTheWay, an entry in the lock's place
+// cannot be taken over): logged, the error box of the refusal's text in the
+// current language through the user-interaction seam, the process ended
+// with status 1 through the seam. Nothing is asked.
+void endWithoutTheLock(TextKey refusal);
+// The refusal's text when the failure is one of those.
+std::optional<TextKey> lockRefusal(const std::exception_ptr& failure);
 
 // With the application object in place: initializeApplication, the language
 // choice when the start counter reads 1, then the main window, created,
-// recorded and shown. True when the window is shown. A copy refused because
-// another one runs on the database ends by endAsSecondCopy(). Any other failure takes the
+// recorded and shown. True when the window is shown. A copy refused the lock
+// of its database ends by endWithoutTheLock(). Any other failure takes the
 // fatal path: logged with the failure, the plain error box, the background
 // schedule and the database stopped, and the process ended with status 1
 // through the user-interaction seam; false is returned where the seam
