@@ -217,6 +217,23 @@ Answers searchAll(const QStringList& namePatterns, const QStringList& numberPatt
     return answers;
 }
 
+// The patients whose names hold the text, in every mode.
+Answers nameAnswers(const QString& text)
+{
+    Answers found;
+    const std::shared_ptr<PatientDAO> patients = PatientDAO::instance();
+    for (qsizetype index = 0; index < modes.size(); ++index) {
+        const Mode& mode = modes.at(index);
+        PatientSearch search{};
+        search.nameContains = text;
+        search.orderByCreationDateDescending = mode.byCreation;
+        search.orderByNameAscending = mode.byName;
+        search.limit = mode.limit;
+        found.insert(QStringLiteral("mode %1").arg(index), keys(patients->find(&search)));
+    }
+    return found;
+}
+
 // The plain scan: the same searches with the index tables out of the way.
 template <class Call>
 auto withoutIndexTables(DatabaseConnection& connection, Call call)
@@ -458,20 +475,7 @@ private slots:
             transaction.commit();
         }
 
-        const std::shared_ptr<PatientDAO> patients = PatientDAO::instance();
-        const auto answers = [&]() {
-            Answers found;
-            for (qsizetype index = 0; index < modes.size(); ++index) {
-                const Mode& mode = modes.at(index);
-                PatientSearch search{};
-                search.nameContains = pattern;
-                search.orderByCreationDateDescending = mode.byCreation;
-                search.orderByNameAscending = mode.byName;
-                search.limit = mode.limit;
-                found.insert(QStringLiteral("mode %1").arg(index), keys(patients->find(&search)));
-            }
-            return found;
-        };
+        const auto answers = [&]() { return nameAnswers(pattern); };
         DaoFixture::StatementCounter counter(database.connection());
         const Answers indexed = answers();
         const QStringList& statements = counter.statements();
@@ -649,23 +653,9 @@ private slots:
             transaction.commit();
         }
 
-        const std::shared_ptr<PatientDAO> patients = PatientDAO::instance();
-        const auto answers = [&](const QString& text) {
-            Answers found;
-            for (qsizetype index = 0; index < modes.size(); ++index) {
-                const Mode& mode = modes.at(index);
-                PatientSearch search{};
-                search.nameContains = text;
-                search.orderByCreationDateDescending = mode.byCreation;
-                search.orderByNameAscending = mode.byName;
-                search.limit = mode.limit;
-                found.insert(QStringLiteral("mode %1").arg(index), keys(patients->find(&search)));
-            }
-            return found;
-        };
         const auto work = [&](const QString& text) {
             DaoFixture::StatementCounter counter(database.connection());
-            const Answers found = answers(text);
+            const Answers found = nameAnswers(text);
             return std::make_pair(found, counter.statements().size());
         };
         const QString longSearch = longText(kind, length).toUpper();
@@ -674,8 +664,8 @@ private slots:
         const auto [shortAnswers, shortStatements] = work(shortSearch);
 
         QCOMPARE(longAnswers.value(QStringLiteral("mode 0")), QList<qint64>{100000});
-        compareAnswers(longAnswers, withoutIndexTables(database.connection(), [&] { return answers(longSearch); }));
-        compareAnswers(shortAnswers, withoutIndexTables(database.connection(), [&] { return answers(shortSearch); }));
+        compareAnswers(longAnswers, withoutIndexTables(database.connection(), [&] { return nameAnswers(longSearch); }));
+        compareAnswers(shortAnswers, withoutIndexTables(database.connection(), [&] { return nameAnswers(shortSearch); }));
         QVERIFY2(longStatements == shortStatements,
                  qPrintable(QStringLiteral("%1 statements, %2 for a tenth of the text").arg(longStatements).arg(shortStatements)));
         const QList<SearchIndex::Piece> longPieces = SearchIndex::pieces(longSearch.toLower(), QString());
