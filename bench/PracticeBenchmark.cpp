@@ -321,6 +321,23 @@ int main(int argc, char* argv[])
                           [&] { return patientsPage(byName(QStringLiteral("med Ahm")), page); }});
         workloads.append({QStringLiteral("Patients page, name contains \"zq\" (none), every match"),
                           [&] { return patientsPage(byName(QStringLiteral("zq")), std::nullopt); }, 0});
+        // A text as long as the search field takes, pasted: its cost follows
+        // its distinct pieces, not its length.
+        const int fieldLength = 32767;
+        const auto repeated = [fieldLength](const QString& unit) {
+            QString text;
+            while (text.size() < fieldLength)
+                text += unit;
+            return text.left(fieldLength);
+        };
+        const QString pastedLetter = repeated(QStringLiteral("a"));
+        const QString pastedName = repeated(common + QLatin1Char(' '));
+        workloads.append({QStringLiteral("Patients page, name contains \"a\" x %1 (pasted), first page").arg(fieldLength),
+                          [&] { return patientsPage(byName(pastedLetter), page); }, 0});
+        workloads.append({QStringLiteral("Patients page, name contains \"%1 \" repeated to %2 (pasted), first page")
+                              .arg(common)
+                              .arg(fieldLength),
+                          [&] { return patientsPage(byName(pastedName), page); }, 0});
         workloads.append({QStringLiteral("Patients page, number contains \"%1\", first page").arg(mobile.right(4)),
                           [&] { return patientsPage(byNumber(mobile.right(4)), page); }});
         workloads.append({QStringLiteral("Patients page, by number (a whole mobile number)"),

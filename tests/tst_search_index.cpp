@@ -5,6 +5,7 @@
 // and the upkeep of the indexes through every kind of write.
 
 #include "DaoFixture.h"
+#include "ProcessMemory.h"
 
 #include "database/DatabaseException.h"
 #include "database/DatabaseSchema.h"
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -215,6 +217,23 @@ Answers searchAll(const QStringList& namePatterns, const QStringList& numberPatt
     return answers;
 }
 
+// The patients whose names hold the text, in every mode.
+Answers nameAnswers(const QString& text)
+{
+    Answers found;
+    const std::shared_ptr<PatientDAO> patients = PatientDAO::instance();
+    for (qsizetype index = 0; index < modes.size(); ++index) {
+        const Mode& mode = modes.at(index);
+        PatientSearch search{};
+        search.nameContains = text;
+        search.orderByCreationDateDescending = mode.byCreation;
+        search.orderByNameAscending = mode.byName;
+        search.limit = mode.limit;
+        found.insert(QStringLiteral("mode %1").arg(index), keys(patients->find(&search)));
+    }
+    return found;
+}
+
 // The plain scan: the same searches with the index tables out of the way.
 template <class Call>
 auto withoutIndexTables(DatabaseConnection& connection, Call call)
@@ -255,6 +274,38 @@ QMap<QString, QList<QList<qint64>>> rebuiltRows(DatabaseConnection& connection)
     const QMap<QString, QList<QList<qint64>>> rows = indexRows(connection);
     // Rolled back: the index stays as the upkeep left it.
     return rows;
+}
+
+// A long text of one kind: one letter repeated, a few words repeated (a
+// handful of trigrams, each many times), or characters that never repeat
+// within twenty thousand (as many distinct trigrams as characters).
+QString longText(const QString& kind, qsizetype length)
+{
+    QString text;
+    text.reserve(length);
+    if (kind == QLatin1String("letter")) {
+        text.fill(QLatin1Char('a'), length);
+    } else if (kind == QLatin1String("words")) {
+        while (text.size() < length)
+            text += QStringLiteral("ahmed sabry ");
+        text.truncate(length);
+    } else {
+        for (qsizetype index = 0; index < length; ++index)
+            text.append(QChar(char16_t(0x4E00 + index % 20000)));
+    }
+    return text;
+}
+
+// The distinct keys of a stored text, one for each of its characters first.
+QList<qint64> naiveKeysOf(const QByteArray& utf8)
+{
+    QList<quint32> text = SearchTrigrams::characters(utf8);
+    const qsizetype length = text.size();
+    text << 0 << 0;
+    std::set<qint64> keys;
+    for (qsizetype index = 0; index < length; ++index)
+        keys.insert(SearchTrigrams::key(text.at(index), text.at(index + 1), text.at(index + 2)));
+    return QList<qint64>(keys.cbegin(), keys.cend());
 }
 
 } // namespace
@@ -301,6 +352,32 @@ private slots:
         const SearchTrigrams::Range range = SearchTrigrams::prefixRange({'b', 'a'});
         QVERIFY(std::none_of(keys.cbegin(), keys.cend(),
                              [&](qint64 key) { return key >= range.first && key <= range.last; }));
+    }
+
+    // Texts longer than the pieces that their keys are gathered in, so that
+    // the pieces are merged.
+    void longStoredTextsGetEveryDistinctTrigramOnce_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("length");
+        QTest::newRow("one letter repeated") << QStringLiteral("letter") << 300000;
+        QTest::newRow("a few words repeated") << QStringLiteral("words") << 300000;
+        QTest::newRow("distinct trigrams") << QStringLiteral("distinct") << 150000;
+        QTest::newRow("distinct trigrams, then repeated") << QStringLiteral("distinct") << 250000;
+    }
+
+    void longStoredTextsGetEveryDistinctTrigramOnce()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, length);
+        const QByteArray text = (longText(kind, length) + QStringLiteral("xyz")).toUtf8();
+        QCOMPARE(SearchTrigrams::ofStoredText(text), naiveKeysOf(text));
+        // Appended after keys of another text, as the rebuild gathers a
+        // record's texts.
+        QList<qint64> keys{-5, 3};
+        SearchTrigrams::appendOfStoredText(text, keys);
+        QCOMPARE(keys.mid(0, 2), (QList<qint64>{-5, 3}));
+        QCOMPARE(keys.mid(2), naiveKeysOf(text));
     }
 
     void theIndexAnswersAsThePlainScan()
@@ -398,20 +475,7 @@ private slots:
             transaction.commit();
         }
 
-        const std::shared_ptr<PatientDAO> patients = PatientDAO::instance();
-        const auto answers = [&]() {
-            Answers found;
-            for (qsizetype index = 0; index < modes.size(); ++index) {
-                const Mode& mode = modes.at(index);
-                PatientSearch search{};
-                search.nameContains = pattern;
-                search.orderByCreationDateDescending = mode.byCreation;
-                search.orderByNameAscending = mode.byName;
-                search.limit = mode.limit;
-                found.insert(QStringLiteral("mode %1").arg(index), keys(patients->find(&search)));
-            }
-            return found;
-        };
+        const auto answers = [&]() { return nameAnswers(pattern); };
         DaoFixture::StatementCounter counter(database.connection());
         const Answers indexed = answers();
         const QStringList& statements = counter.statements();
@@ -549,6 +613,105 @@ private slots:
         QVERIFY2(manyStatements < 2 * fewStatements && manyStatements < 40,
                  qPrintable(QStringLiteral("%1 statements for %2 records, %3 for %4")
                                 .arg(manyStatements).arg(many).arg(fewStatements).arg(few)));
+    }
+
+    // A long contains search, whose text a stored name holds: the index
+    // answers as the plain scan, and the work of the search (its pieces and
+    // its statements) is the same at a tenth of the length. It follows the
+    // distinct pieces of the text, never its length.
+    void aLongSearchTextCostsWhatItsDistinctPiecesCost_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("pieces"); // -1: more than a search reads
+        QTest::newRow("one letter repeated") << QStringLiteral("letter") << 1;
+        QTest::newRow("a few words repeated") << QStringLiteral("words") << 12;
+        QTest::newRow("distinct trigrams") << QStringLiteral("distinct") << -1;
+    }
+
+    void aLongSearchTextCostsWhatItsDistinctPiecesCost()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, pieces);
+        const qsizetype length = 200000;
+        DaoFixture::Database database;
+        fillPractice(60, 3);
+        {
+            // The long name, and names that hold its first trigrams, so that
+            // the index has candidates to narrow.
+            DatabaseTransaction transaction(database.connection());
+            database.execute(QStringLiteral("INSERT INTO patient (patient_id, name, gender, creation_date) "
+                                            "VALUES (?, ?, 'Male', 0)"),
+                             {qint64(100000), QStringLiteral("Long ") + longText(kind, length) + QStringLiteral(" Name")});
+            for (int index = 0; index < 40; ++index) {
+                database.execute(QStringLiteral("INSERT INTO patient (patient_id, name, gender, creation_date) "
+                                                "VALUES (?, ?, 'Male', ?)"),
+                                 {qint64(100001 + index), longText(kind, 3 + index % 5) + QString::number(index),
+                                  qint64(1000 * index)});
+            }
+            for (const SearchIndex* index : SearchIndex::all())
+                index->rebuild(database.connection());
+            transaction.commit();
+        }
+
+        const auto work = [&](const QString& text) {
+            DaoFixture::StatementCounter counter(database.connection());
+            const Answers found = nameAnswers(text);
+            return std::make_pair(found, counter.statements().size());
+        };
+        const QString longSearch = longText(kind, length).toUpper();
+        const QString shortSearch = longSearch.left(length / 10);
+        const auto [longAnswers, longStatements] = work(longSearch);
+        const auto [shortAnswers, shortStatements] = work(shortSearch);
+
+        QCOMPARE(longAnswers.value(QStringLiteral("mode 0")), QList<qint64>{100000});
+        compareAnswers(longAnswers, withoutIndexTables(database.connection(), [&] { return nameAnswers(longSearch); }));
+        compareAnswers(shortAnswers, withoutIndexTables(database.connection(), [&] { return nameAnswers(shortSearch); }));
+        QVERIFY2(longStatements == shortStatements,
+                 qPrintable(QStringLiteral("%1 statements, %2 for a tenth of the text").arg(longStatements).arg(shortStatements)));
+        const QList<SearchIndex::Piece> longPieces = SearchIndex::pieces(longSearch.toLower(), QString());
+        const QList<SearchIndex::Piece> shortPieces = SearchIndex::pieces(shortSearch.toLower(), QString());
+        QCOMPARE(longPieces.size(), shortPieces.size());
+        QCOMPARE(longPieces.size(), pieces < 0 ? SearchIndex::mostPieces : qsizetype(pieces));
+    }
+
+    // A stored name of 20 MB: the rebuild holds the distinct trigrams of it,
+    // not one for each of its characters, and stays well within the memory
+    // of the rest of a restore.
+    void theRebuildOfAVeryLongNameHoldsItsDistinctTrigrams()
+    {
+        DaoFixture::Database database;
+        DatabaseConnection& connection = database.connection();
+        fillPractice(30, 8);
+        const QString unit = QStringLiteral("Ahmed Sabry ");
+        {
+            QString name;
+            name.reserve(20 * 1024 * 1024 + unit.size());
+            while (name.size() < 20 * 1024 * 1024)
+                name += unit;
+            database.execute(QStringLiteral("INSERT INTO patient (patient_id, name, gender, creation_date) "
+                                            "VALUES (500, ?, 'Male', 0)"),
+                             {name});
+        }
+        if (!ProcessMemory::resetPeak())
+            QSKIP("The system keeps no peak of this process's memory that can be started anew");
+        const qint64 before = ProcessMemory::residentBytes();
+        {
+            DatabaseTransaction transaction(connection);
+            SearchIndex::patientName().rebuild(connection);
+            transaction.commit();
+        }
+        const qint64 grown = ProcessMemory::peakBytes() - before;
+        QVERIFY2(grown < qint64(100) * 1024 * 1024, qPrintable(QStringLiteral("%1 MB").arg(grown / (1024 * 1024))));
+
+        DatabaseStatement stored(connection,
+                                 QStringLiteral("SELECT trigram FROM patient_name_trigram WHERE patient_id = 500 ORDER BY 1"));
+        QList<qint64> trigrams;
+        while (stored.step())
+            trigrams.append(stored.columnInt64(0));
+        QCOMPARE(trigrams, SearchTrigrams::ofStoredText((unit + unit).toLower().toUtf8()));
+        PatientSearch search{};
+        search.nameContains = unit + unit + QStringLiteral("ahmed");
+        QCOMPARE(keys(PatientDAO::instance()->find(&search)), QList<qint64>{500});
     }
 
     void aTextOfAnyLengthGetsAnAnswer()

@@ -34,6 +34,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QPlainTextEdit>
@@ -216,6 +217,8 @@ private slots:
 
     void searchRules_data();
     void searchRules();
+    void aPastedTextAsLongAsTheFieldTakesFindsWhatHoldsIt_data();
+    void aPastedTextAsLongAsTheFieldTakesFindsWhatHoldsIt();
     void lazyModelReachesEveryPatientInOrder();
     void clientPageShowsTheMainComputersRowsInOrder_data();
     void clientPageShowsTheMainComputersRowsInOrder();
@@ -392,6 +395,51 @@ void PatientWindowsTest::searchRules()
     while (everyone->canFetchMore(QModelIndex()))
         everyone->fetchMore(QModelIndex());
     QCOMPARE(everyone->rowCount(), static_cast<int>(count(road)));
+}
+
+void PatientWindowsTest::aPastedTextAsLongAsTheFieldTakesFindsWhatHoldsIt_data()
+{
+    QTest::addColumn<Road>("road");
+    QTest::addColumn<QString>("unit");
+    for (const Road road : {Road::MainComputer, Road::Client}) {
+        const char* prefix = road == Road::MainComputer ? "main" : "client";
+        QTest::addRow("%s: one letter repeated", prefix) << road << QStringLiteral("w");
+        QTest::addRow("%s: words repeated", prefix) << road << QStringLiteral("Pasted Word ");
+    }
+}
+
+// The field keeps as much of a pasted text as it takes, and the search of
+// all of it finds exactly the patients whose names hold it.
+void PatientWindowsTest::aPastedTextAsLongAsTheFieldTakesFindsWhatHoldsIt()
+{
+    QFETCH(Road, road);
+    QFETCH(QString, unit);
+    auto* probe = new QLineEdit();
+    const int fieldLength = probe->maxLength();
+    delete probe;
+    const auto repeated = [&](qsizetype length) {
+        QString text;
+        while (text.size() < length)
+            text += unit;
+        return text.left(length);
+    };
+    // Each row its own unit: none of the others' names holds its text.
+    store(road, patientNamed(QStringLiteral("Holder ") + repeated(fieldLength + 10) + QStringLiteral(" Long"),
+                             Gender::MALE));
+    store(road, patientNamed(QStringLiteral("Short ") + repeated(fieldLength - 10), Gender::FEMALE));
+    store(road, patientNamed(unit + QStringLiteral(" Ordinary"), Gender::MALE));
+    useRoad(road);
+    std::unique_ptr<SearchPatientDialog> page(MyQDialog::create<SearchPatientDialog>());
+    auto* line = child<QLineEdit>(page.get(), "searchLineEdit");
+    QApplication::clipboard()->setText(repeated(2 * fieldLength).toUpper());
+    line->setFocus();
+    QTest::keyClick(line, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(line->text(), repeated(fieldLength).toUpper());
+    QTest::keyClick(line, Qt::Key_Return);
+    QVERIFY(fixture.user().messages.isEmpty());
+    const QAbstractItemModel* model = child<QTableView>(page.get(), "patientsTableView")->model();
+    QCOMPARE(model->rowCount(), 1);
+    QVERIFY(model->index(0, 0).data().toString().startsWith(QStringLiteral("Holder ") + unit));
 }
 
 void PatientWindowsTest::lazyModelReachesEveryPatientInOrder()

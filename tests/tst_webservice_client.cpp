@@ -38,7 +38,10 @@ namespace {
 // it answers while the test's thread waits in a call. It answers every
 // request with the answer it was given, one request a connection, and
 // records what it got. A held answer is never sent: the connection stays
-// open until the server goes, so a client's time-out can be seen.
+// open until the server goes, so a client's time-out can be seen. A dropped
+// answer is never sent either, but the connection closes as soon as the
+// whole request has come: the request reached the service, its answer was
+// lost on the way back.
 class FakeMainComputer {
 public:
     struct Answer {
@@ -47,6 +50,7 @@ public:
         QByteArray contentType = QByteArrayLiteral("application/json");
         QList<QPair<QByteArray, QByteArray>> headers;
         bool hold = false;
+        bool drop = false;
     };
     struct Received {
         QByteArray method;
@@ -157,6 +161,10 @@ private:
         }
         if (given.hold)
             return;
+        if (given.drop) {
+            socket.disconnectFromHost();
+            return;
+        }
         QByteArray response = "HTTP/1.1 " + QByteArray::number(given.status) + " Answer\r\n";
         for (const QPair<QByteArray, QByteArray>& extra : given.headers)
             response += extra.first + ": " + extra.second + "\r\n";
@@ -902,6 +910,34 @@ private slots:
         QVERIFY2(elapsed.elapsed() < 10000, qPrintable(QString::number(elapsed.elapsed())));
         QVERIFY(failure.timedOut());
         QCOMPARE(Enums::name(failure.failure().kind), Enums::name(ServiceFailureKind::ConnectionFailure));
+        QCOMPARE(server.received().size(), 1);
+    }
+
+    void writesAreSentOnceWhenTheirAnswerIsLost_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QStringList operations = operationTable().keys();
+        operations.sort();
+        for (const QString& operation : std::as_const(operations))
+            QTest::newRow(qPrintable(operation)) << operation;
+    }
+
+    // The main computer may have stored what a lost answer was for: sent
+    // again, a new record would be stored twice, and a second request would
+    // be refused for what the first one stored.
+    void writesAreSentOnceWhenTheirAnswerIsLost()
+    {
+        QFETCH(QString, operation);
+
+        FakeMainComputer server;
+        FakeMainComputer::Answer dropped;
+        dropped.drop = true;
+        server.answer(dropped);
+
+        const std::shared_ptr<WebServiceClient> client = clientOf(server);
+        const WebServiceException failure = failureOf([&] { operationTable().value(operation)(*client, envelope()); });
+        QCOMPARE(Enums::name(failure.failure().kind), Enums::name(ServiceFailureKind::ConnectionFailure));
+        QCOMPARE(failure.failure().textKey, std::optional<TextKey>(TextKey::connectionError));
         QCOMPARE(server.received().size(), 1);
     }
 

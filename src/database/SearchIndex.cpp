@@ -5,6 +5,8 @@
 #include "database/DatabaseTransaction.h"
 #include "database/SearchTrigrams.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <exception>
 #include <functional>
@@ -69,15 +71,9 @@ QList<qint64> readKeys(DatabaseStatement& statement)
     return keys;
 }
 
-// One trigram of a pattern, or for a run shorter than three characters the
-// range of trigrams that begin with it.
-struct Gram {
-    qint64 first = 0;
-    qint64 last = 0;
+// A piece of a pattern with the number of records that hold it.
+struct Gram : SearchIndex::Piece {
     qint64 records = 0;
-    // Where it lies in the pattern: its run and its first character there.
-    qsizetype run = 0;
-    qsizetype offset = 0;
     bool exact() const { return first == last; }
     // Trigrams that share characters of the pattern are held by nearly the
     // same records ("aya" and "ya "): one list does little to narrow the
@@ -318,15 +314,13 @@ void SearchIndex::rebuild(DatabaseConnection& connection, qint64 entriesPerPass,
         }
     }
     const qsizetype textCount = m_texts.size();
-    // The distinct trigrams of record number `record`, ascending; text is
-    // room to work in.
-    const auto trigramsOf = [&](std::size_t record, QList<qint64>& into, QList<quint32>& text) {
+    // The distinct trigrams of record number `record`, ascending.
+    const auto trigramsOf = [&](std::size_t record, QList<qint64>& into) {
         into.clear();
         qsizetype begin = record == 0 ? 0 : textEnds[record * textCount - 1];
         for (qsizetype index = 0; index < textCount; ++index) {
             const qsizetype end = textEnds[record * textCount + index];
-            SearchTrigrams::appendOfStoredText(QByteArray::fromRawData(texts.constData() + begin, end - begin), into,
-                                               text);
+            SearchTrigrams::appendOfStoredText(QByteArray::fromRawData(texts.constData() + begin, end - begin), into);
             begin = end;
         }
         if (textCount > 1) {
@@ -341,9 +335,8 @@ void SearchIndex::rebuild(DatabaseConnection& connection, qint64 entriesPerPass,
     qint64 recordsWithText = 0;
     {
         QList<qint64> trigrams;
-        QList<quint32> text;
         for (std::size_t record = 0; record < keys.size(); ++record) {
-            trigramsOf(record, trigrams, text);
+            trigramsOf(record, trigrams);
             for (const qint64 trigram : std::as_const(trigrams))
                 ++recordsOf[trigram];
             if (!trigrams.isEmpty())
@@ -371,10 +364,9 @@ void SearchIndex::rebuild(DatabaseConnection& connection, qint64 entriesPerPass,
     std::vector<std::vector<quint32>> sliceRecordsOf(slices.count(), std::vector<quint32>(counted.size(), 0));
     slices.forEach([&](std::size_t slice, std::size_t begin, std::size_t end) {
         QList<qint64> trigrams;
-        QList<quint32> text;
         std::vector<quint32>& recordsOfTrigram = sliceRecordsOf[slice];
         for (std::size_t record = begin; record < end; ++record) {
-            trigramsOf(record, trigrams, text);
+            trigramsOf(record, trigrams);
             for (const qint64 trigram : std::as_const(trigrams))
                 ++recordsOfTrigram[indexOf(trigram, 0, counted.size())];
         }
@@ -428,10 +420,9 @@ void SearchIndex::rebuild(DatabaseConnection& connection, qint64 entriesPerPass,
         placed.assign(static_cast<std::size_t>(entries), 0);
         slices.forEach([&](std::size_t slice, std::size_t begin, std::size_t end) {
             QList<qint64> trigrams;
-            QList<quint32> text;
             std::vector<qint64>& next = sliceNext[slice];
             for (std::size_t record = begin; record < end; ++record) {
-                trigramsOf(record, trigrams, text);
+                trigramsOf(record, trigrams);
                 auto from = std::lower_bound(trigrams.cbegin(), trigrams.cend(), lowest);
                 for (; from != trigrams.cend() && *from <= highest; ++from)
                     placed[static_cast<std::size_t>(next[indexOf(*from, first, last) - first]++)] = keys[record];
@@ -473,25 +464,13 @@ void SearchIndex::buildMissing(DatabaseConnection& connection)
     }
 }
 
-SearchIndex::Candidates SearchIndex::candidates(DatabaseConnection& connection,
-                                                const QList<QList<quint32>>& runs) const
+SearchIndex::Candidates SearchIndex::candidates(DatabaseConnection& connection, const QList<Piece>& pieces) const
 {
     Candidates result;
     QList<Gram> grams;
-    for (qsizetype runIndex = 0; runIndex < runs.size(); ++runIndex) {
-        const QList<quint32>& run = runs.at(runIndex);
-        if (run.isEmpty())
-            continue;
-        if (run.size() < 3) {
-            const SearchTrigrams::Range range = SearchTrigrams::prefixRange(run);
-            grams.append(Gram{range.first, range.last, 0, runIndex, 0});
-            continue;
-        }
-        for (qsizetype index = 0; index + 2 < run.size(); ++index) {
-            const qint64 key = SearchTrigrams::key(run.at(index), run.at(index + 1), run.at(index + 2));
-            grams.append(Gram{key, key, 0, runIndex, index});
-        }
-    }
+    grams.reserve(pieces.size());
+    for (const Piece& piece : pieces)
+        grams.append(Gram{piece, 0});
     if (grams.isEmpty())
         return result;
 
@@ -510,15 +489,10 @@ SearchIndex::Candidates SearchIndex::candidates(DatabaseConnection& connection,
     for (Gram& gram : grams)
         gram.records = countOf(gram.first, gram.last);
     result.records = countOf(recordsKey, recordsKey);
-    // Rarest first; of a trigram that recurs in the pattern, its first place.
+    // Rarest first.
     std::stable_sort(grams.begin(), grams.end(), [](const Gram& left, const Gram& right) {
         return left.records < right.records || (left.records == right.records && left.first < right.first);
     });
-    grams.erase(std::unique(grams.begin(), grams.end(),
-                            [](const Gram& left, const Gram& right) {
-                                return left.first == right.first && left.last == right.last;
-                            }),
-                grams.end());
     if (grams.constFirst().records > longestListRead)
         return result;
 
@@ -618,21 +592,53 @@ bool SearchIndex::narrows(const Candidates& candidates, const std::optional<int>
     return count * fetchCost <= candidates.records;
 }
 
-QList<QList<quint32>> SearchIndex::runs(const QString& text, const QString& wildcards)
+QList<SearchIndex::Piece> SearchIndex::pieces(const QString& text, const QString& wildcards)
 {
-    QList<QList<quint32>> result(1);
     const QList<quint32> separators = SearchTrigrams::characters(wildcards.toUtf8());
-    for (const quint32 character : SearchTrigrams::characters(text.toUtf8())) {
+    QList<Piece> found;
+    // The first key of each piece found: no trigram of a pattern holds the
+    // character 0 that ends the first key of a range.
+    QSet<qint64> seen;
+    const auto add = [&](qint64 first, qint64 last, qsizetype run, qsizetype offset) {
+        if (found.size() < mostPieces && !seen.contains(first)) {
+            seen.insert(first);
+            found.append(Piece{first, last, run, offset});
+        }
+    };
+    // The text is read a character at a time: a long one is never held as
+    // a list of its characters, nor of its trigrams.
+    qsizetype run = 0;
+    qsizetype length = 0;
+    quint32 secondLast = 0;
+    quint32 last = 0;
+    const auto endRun = [&] {
+        if (length == 1 || length == 2) {
+            const SearchTrigrams::Range range = SearchTrigrams::prefixRange(
+                length == 1 ? QList<quint32>{last} : QList<quint32>{secondLast, last});
+            add(range.first, range.last, run, 0);
+        }
+        if (length > 0)
+            ++run;
+        length = 0;
+    };
+    const QByteArray utf8 = text.toUtf8();
+    SearchTrigrams::CharacterReader reader(utf8);
+    quint32 character = 0;
+    while (found.size() < mostPieces && reader.next(character)) {
         if (separators.contains(character)) {
-            if (!result.constLast().isEmpty())
-                result.append(QList<quint32>());
+            endRun();
             continue;
         }
-        result.last().append(character);
+        if (length >= 2) {
+            const qint64 key = SearchTrigrams::key(secondLast, last, character);
+            add(key, key, run, length - 2);
+        }
+        secondLast = last;
+        last = character;
+        ++length;
     }
-    if (result.constLast().isEmpty())
-        result.removeLast();
-    return result;
+    endRun();
+    return found;
 }
 
 QString SearchIndex::lowered(DatabaseConnection& connection, const QString& text)

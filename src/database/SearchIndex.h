@@ -83,14 +83,28 @@ public:
         // The records that hold any indexed text.
         qint64 records = 0;
     };
-    // The candidates for a pattern made of literal runs of characters
-    // (SearchTrigrams::characters()), all of which a matching text holds.
-    // The rarest trigram's list is read first; then, while another list
+    // A piece of a pattern that every text it matches holds: one of its
+    // trigrams, or for a literal run shorter than three characters the
+    // range of trigrams that begin with that run; and where it first lies,
+    // its run and its first character there.
+    struct Piece {
+        qint64 first = 0;
+        qint64 last = 0;
+        qsizetype run = 0;
+        qsizetype offset = 0;
+    };
+    // Enough distinct pieces to narrow by: a pattern holding more is
+    // narrowed by its first ones, so that a search costs the same however
+    // long its text.
+    static constexpr qsizetype mostPieces = 256;
+
+    // The candidates for a pattern's pieces, all of which a matching text
+    // holds. The rarest piece's list is read first; then, while another list
     // pays for itself, the rarest of those that share no character with the
     // lists read (rather than one that does, which narrows little) is
     // merged with the candidates or looked up for each of them. A pattern
-    // whose every run is common gets scan = true.
-    Candidates candidates(DatabaseConnection& connection, const QList<QList<quint32>>& runs) const;
+    // whose every piece is common gets scan = true.
+    Candidates candidates(DatabaseConnection& connection, const QList<Piece>& pieces) const;
 
     // Whether a search should test only these candidates. Not when it may
     // rather walk its ordering and stop at limit (a common pattern fills a
@@ -98,9 +112,12 @@ public:
     // cheaper).
     static bool narrows(const Candidates& candidates, const std::optional<int>& limit);
 
-    // The literal runs of a pattern in which each of wildcards (and "\",
-    // an escape character) only separates runs.
-    static QList<QList<quint32>> runs(const QString& text, const QString& wildcards);
+    // The distinct pieces of a pattern in which each of wildcards (and "\",
+    // an escape character) only separates literal runs, in the order they
+    // first appear, at most mostPieces of them. What this holds follows the
+    // distinct pieces, not the length of the text: a text of one letter
+    // repeated is one piece.
+    static QList<Piece> pieces(const QString& text, const QString& wildcards);
     // The text in lower case as unicode_lower() makes it on the connection.
     static QString lowered(DatabaseConnection& connection, const QString& text);
 

@@ -248,28 +248,34 @@ void finalKeys(sqlite3_context* context)
 QList<quint32> SearchTrigrams::characters(const QByteArray& utf8)
 {
     QList<quint32> result;
-    characters(utf8, result);
+    result.reserve(utf8.size());
+    CharacterReader reader(utf8);
+    quint32 character = 0;
+    while (reader.next(character))
+        result.append(character);
     return result;
 }
 
-void SearchTrigrams::characters(const QByteArray& utf8, QList<quint32>& into)
+SearchTrigrams::CharacterReader::CharacterReader(const QByteArray& utf8)
+    : m_byte(reinterpret_cast<const unsigned char*>(utf8.constData()))
+    , m_end(m_byte + utf8.size())
+{
+}
+
+bool SearchTrigrams::CharacterReader::next(quint32& character)
 {
     // sqlite3Utf8Read, which LIKE uses on both of its sides.
-    into.clear();
-    into.reserve(utf8.size());
-    const auto* byte = reinterpret_cast<const unsigned char*>(utf8.constData());
-    const auto* end = byte + utf8.size();
-    while (byte < end && *byte != 0) {
-        quint32 character = *byte++;
-        if (character >= 0xc0) {
-            character = leadingBits(static_cast<unsigned char>(character));
-            while (byte < end && (*byte & 0xc0) == 0x80)
-                character = (character << 6) + (0x3f & *byte++);
-            if (character < 0x80 || (character & 0xFFFFF800U) == 0xD800 || (character & 0xFFFFFFFEU) == 0xFFFE)
-                character = 0xFFFD;
-        }
-        into.append(character);
+    if (m_byte >= m_end || *m_byte == 0)
+        return false;
+    character = *m_byte++;
+    if (character >= 0xc0) {
+        character = leadingBits(static_cast<unsigned char>(character));
+        while (m_byte < m_end && (*m_byte & 0xc0) == 0x80)
+            character = (character << 6) + (0x3f & *m_byte++);
+        if (character < 0x80 || (character & 0xFFFFF800U) == 0xD800 || (character & 0xFFFFFFFEU) == 0xFFFE)
+            character = 0xFFFD;
     }
+    return true;
 }
 
 qint64 SearchTrigrams::key(quint32 first, quint32 second, quint32 third)
@@ -289,25 +295,55 @@ SearchTrigrams::Range SearchTrigrams::prefixRange(const QList<quint32>& prefix)
 QList<qint64> SearchTrigrams::ofStoredText(const QByteArray& utf8)
 {
     QList<qint64> keys;
-    QList<quint32> text;
-    appendOfStoredText(utf8, keys, text);
+    appendOfStoredText(utf8, keys);
     return keys;
 }
 
-void SearchTrigrams::appendOfStoredText(const QByteArray& utf8, QList<qint64>& keys, QList<quint32>& text)
+void SearchTrigrams::appendOfStoredText(const QByteArray& utf8, QList<qint64>& keys)
 {
-    characters(utf8, text);
-    if (text.isEmpty())
-        return;
-    const qsizetype length = text.size();
-    text.append(0);
-    text.append(0);
+    // The keys come in pieces, each sorted and merged into the distinct keys
+    // before it, so that a long text holds its distinct keys and one piece,
+    // never a key for each of its characters. A piece is at least as long as
+    // the distinct keys so far, which keeps the merging linear overall.
+    constexpr qsizetype shortestPiece = 65536;
     const qsizetype first = keys.size();
-    keys.reserve(first + length);
-    for (qsizetype index = 0; index < length; ++index)
-        keys.append(key(text.at(index), text.at(index + 1), text.at(index + 2)));
-    std::sort(keys.begin() + first, keys.end());
-    keys.erase(std::unique(keys.begin() + first, keys.end()), keys.end());
+    qsizetype distinctEnd = first;
+    const auto merge = [&] {
+        std::sort(keys.begin() + distinctEnd, keys.end());
+        std::inplace_merge(keys.begin() + first, keys.begin() + distinctEnd, keys.end());
+        keys.erase(std::unique(keys.begin() + first, keys.end()), keys.end());
+        distinctEnd = keys.size();
+    };
+    // A run of one character repeated gives the same key again and again.
+    qint64 previous = -1;
+    const auto add = [&](qint64 key) {
+        if (key == previous)
+            return;
+        previous = key;
+        keys.append(key);
+        if (keys.size() - distinctEnd >= std::max(shortestPiece, distinctEnd - first))
+            merge();
+    };
+
+    // Each character begins the trigram of itself and the two after it; the
+    // text ends in two characters of code 0.
+    CharacterReader reader(utf8);
+    quint32 character = 0;
+    quint32 secondLast = 0;
+    quint32 last = 0;
+    qsizetype read = 0;
+    while (reader.next(character)) {
+        if (read >= 2)
+            add(key(secondLast, last, character));
+        secondLast = last;
+        last = character;
+        ++read;
+    }
+    if (read >= 2)
+        add(key(secondLast, last, 0));
+    if (read >= 1)
+        add(key(last, 0, 0));
+    merge();
 }
 
 QByteArray SearchTrigrams::blobOf(const QList<qint64>& keys)

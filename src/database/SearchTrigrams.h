@@ -25,8 +25,19 @@ public:
     // The characters of UTF-8 text as the engine's LIKE reads them (a
     // malformed sequence reads as U+FFFD, as there), up to the first NUL.
     static QList<quint32> characters(const QByteArray& utf8);
-    // The same into a list of the caller's, whose room is kept for the next.
-    static void characters(const QByteArray& utf8, QList<quint32>& into);
+
+    // The same characters one at a time, for texts too long to hold as a
+    // list of them. Reads the caller's bytes, which must outlive it.
+    class CharacterReader {
+    public:
+        explicit CharacterReader(const QByteArray& utf8);
+        // False at the end of the text.
+        bool next(quint32& character);
+
+    private:
+        const unsigned char* m_byte;
+        const unsigned char* m_end;
+    };
 
     static qint64 key(quint32 first, quint32 second, quint32 third);
     // The first and last key of the trigrams beginning with the given one
@@ -38,11 +49,13 @@ public:
     static Range prefixRange(const QList<quint32>& prefix);
 
     // The distinct keys of a stored text, padding included, in ascending
-    // order; none for an empty text.
+    // order; none for an empty text. The memory this takes follows the
+    // distinct keys, not the length of the text: a name of millions of
+    // characters that repeats a few of them costs what a short one does.
     static QList<qint64> ofStoredText(const QByteArray& utf8);
-    // The same appended to keys, with characters as room to work in: a
-    // rebuild of an index derives the keys of every record many times.
-    static void appendOfStoredText(const QByteArray& utf8, QList<qint64>& keys, QList<quint32>& characters);
+    // The same appended to keys, whose room is kept: a rebuild of an index
+    // derives the keys of every record many times.
+    static void appendOfStoredText(const QByteArray& utf8, QList<qint64>& keys);
 
     // Registers on the handle:
     //  - the table-valued function search_trigram(text): one row (column

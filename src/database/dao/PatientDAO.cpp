@@ -141,22 +141,22 @@ void PatientDAO::addCriteria(PatientSearch& search, const Metamodel::QPatient& p
     // only narrow the patients they are tested on (SearchIndex.h). Only the
     // patient query itself: a visit query that joins the patient keeps its
     // own plan and order.
-    QList<std::pair<const SearchIndex*, QList<QList<quint32>>>> patterns;
+    QList<std::pair<const SearchIndex*, QList<SearchIndex::Piece>>> patterns;
     const bool patientQuery = path.alias() == rootVariable;
     if (patientQuery && !isBlank(search.nameContains)) {
         patterns.append({&SearchIndex::patientName(),
-                         SearchIndex::runs(SearchIndex::lowered(connection(), *search.nameContains), QString())});
+                         SearchIndex::pieces(SearchIndex::lowered(connection(), *search.nameContains), QString())});
     }
     for (const std::optional<QString>* number : {&search.identificationCardContains, &search.telephoneOrMobileContains,
                                                  &search.identificationCardOrTelephoneOrMobileContains}) {
         if (patientQuery && *number)
-            patterns.append({&SearchIndex::patientNumbers(), SearchIndex::runs(**number, numberSeparators)});
+            patterns.append({&SearchIndex::patientNumbers(), SearchIndex::pieces(**number, numberSeparators)});
     }
     bool narrowed = false;
-    for (const auto& [index, runs] : patterns) {
+    for (const auto& [index, pieces] : patterns) {
         if (!index->built(connection()))
             continue;
-        const SearchIndex::Candidates candidates = index->candidates(connection(), runs);
+        const SearchIndex::Candidates candidates = index->candidates(connection(), pieces);
         if (SearchIndex::narrows(candidates, search.limit)) {
             query.where(path.patientId.inCandidates(candidates.keys));
             narrowed = true;

@@ -73,7 +73,7 @@ void PresetDAO::addCriteria(PresetSearch& search, const Metamodel::QPreset& path
         const SearchIndex& index = SearchIndex::presetName();
         if (path.alias() == rootVariable && index.built(connection())) {
             const SearchIndex::Candidates candidates = index.candidates(
-                connection(), SearchIndex::runs(SearchIndex::lowered(connection(), *search.nameContains), QString()));
+                connection(), SearchIndex::pieces(SearchIndex::lowered(connection(), *search.nameContains), QString()));
             if (SearchIndex::narrows(candidates, search.limit))
                 query.where(path.presetId.inCandidates(candidates.keys));
         }

@@ -1,5 +1,6 @@
 #include "webservice/client/RestClient.h"
 
+#include "webservice/client/UnrepeatableBody.h"
 #include "webservice/client/WebServiceException.h"
 
 #include <QCoreApplication>
@@ -42,6 +43,13 @@ QNetworkAccessManager& threadNetworkAccessManager()
     return *managers.localData();
 }
 
+// Reads that Qt may send again when a connection closes before their answer:
+// the main computer changes nothing for them.
+bool isRead(const QByteArray& verb)
+{
+    return verb == "GET" || verb == "HEAD";
+}
+
 QString operationText(const RestClient::Request& request)
 {
     return QString::fromLatin1(request.verb) + QLatin1Char(' ') + request.path;
@@ -78,11 +86,20 @@ Outcome send(const RestClient& client, const RestClient::Request& request)
         networkRequest.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
 
     QNetworkAccessManager& manager = threadNetworkAccessManager();
+    // Declared before the reply, which reads it until it goes.
+    std::optional<UnrepeatableBody> once;
     std::unique_ptr<QNetworkReply> reply;
-    if (request.body)
+    if (!isRead(request.verb)) {
+        // Everything else may change data, and is sent once: an answer lost
+        // with its connection is a connection failure, never a second save.
+        once.emplace(request.body.value_or(QByteArray()));
+        once->prepare(networkRequest);
+        reply.reset(manager.sendCustomRequest(networkRequest, request.verb, &*once));
+    } else if (request.body) {
         reply.reset(manager.sendCustomRequest(networkRequest, request.verb, *request.body));
-    else
+    } else {
         reply.reset(manager.sendCustomRequest(networkRequest, request.verb));
+    }
 
     bool timedOut = false;
     QTimer inactivity;
