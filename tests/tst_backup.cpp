@@ -27,12 +27,17 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -963,6 +968,62 @@ private slots:
         verifyNoStrayFiles({QStringLiteral("chosen.cvbackup")});
         // The connection is usable, without the restored database attached.
         m_dao->restore(backupPath);
+    }
+
+    // Sixteen threads save back to back through a restore: the restore gets
+    // in, and every save succeeds, waiting while the data are replaced; the
+    // saves begun after it are kept.
+    void savesOnManyThreadsGoOnThroughARestore()
+    {
+        using namespace std::chrono_literals;
+        fillPractice(connection());
+        const QString backupPath = path(QStringLiteral("busy.cvbackup"));
+        m_dao->backup(backupPath);
+
+        std::atomic<bool> restored{false};
+        std::atomic<bool> stop{false};
+        std::atomic<int> savedAfterTheRestore{0};
+        std::mutex failuresMutex;
+        QStringList failures;
+        std::vector<std::thread> savers;
+        for (int saver = 0; saver < 16; ++saver) {
+            savers.emplace_back([&, saver] {
+                for (int save = 0; !stop.load(); ++save) {
+                    const bool afterTheRestore = restored.load();
+                    try {
+                        Patient patient;
+                        patient.name = QStringLiteral("Saver %1 save %2").arg(saver).arg(save);
+                        patient.gender = QStringLiteral("Male");
+                        PatientDAO::instance()->save(patient);
+                        if (afterTheRestore)
+                            ++savedAfterTheRestore;
+                    } catch (const std::exception& failure) {
+                        std::lock_guard<std::mutex> lock(failuresMutex);
+                        failures.append(QString::fromUtf8(failure.what()));
+                    }
+                }
+            });
+        }
+        std::this_thread::sleep_for(200ms);
+        QString restoreFailure;
+        try {
+            m_dao->restore(backupPath);
+        } catch (const std::exception& failure) {
+            restoreFailure = QString::fromUtf8(failure.what());
+        }
+        restored = true;
+        std::this_thread::sleep_for(300ms);
+        stop = true;
+        for (std::thread& saver : savers)
+            saver.join();
+
+        QVERIFY2(restoreFailure.isEmpty(), qPrintable(restoreFailure));
+        QVERIFY2(failures.isEmpty(),
+                 qPrintable(QStringLiteral("%1 saves failed: %2").arg(failures.size()).arg(failures.value(0))));
+        QVERIFY(savedAfterTheRestore.load() > 0);
+        DatabaseStatement kept(connection(), QStringLiteral("SELECT count(*) FROM patient WHERE name LIKE 'Saver %'"));
+        QVERIFY(kept.step());
+        QVERIFY(kept.columnInt64(0) >= savedAfterTheRestore.load());
     }
 
     void aBackupOfANewerVersionIsRefused()

@@ -7,7 +7,6 @@
 #include "database/DatabaseTransaction.h"
 #include "database/SpringConfiguration.h"
 #include "database/SqlCipherDriver.h"
-#include "database/TemporaryDatabaseFile.h"
 #include "database/model/Allergy.h"
 #include "database/model/ApplicationInformation.h"
 #include "database/model/Complaint.h"
@@ -43,6 +42,7 @@
 #include <spdlog/sinks/ringbuffer_sink.h>
 #include <sqlite3.h>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -299,6 +299,33 @@ private Q_SLOTS:
         // A later use fails the same way instead of making a new database.
         QVERIFY_THROWS_EXCEPTION(DatabaseException, configuration.connection());
         QCOMPARE(snapshot(m_folder->path()), before);
+    }
+
+    // The log beside the file was written for another file of the same key
+    // (a log that a crash left beside a file put in place of its own): the
+    // start-up refuses it and writes neither into the other.
+    void aLogOfAnotherFileIsNotWrittenIntoTheDatabase()
+    {
+        m_configuration->initialize();
+        insertPreset(connection(), 5, QStringLiteral("Amman"));
+        m_configuration.reset();
+        QVERIFY(!QFileInfo::exists(databasePath() + QStringLiteral("-wal")));
+        {
+            const QString other = m_folder->filePath(QStringLiteral("other"));
+            SpringConfiguration otherConfiguration(other, testKey);
+            otherConfiguration.initialize();
+            // A change of the schema puts its first page in the log.
+            otherConfiguration.connection().execute(QStringLiteral("CREATE TABLE extra (x)"));
+            insertPreset(otherConfiguration.connection(), 6, QStringLiteral("Irbid"));
+            QVERIFY(QFile::copy(other + QStringLiteral("-wal"), databasePath() + QStringLiteral("-wal")));
+        }
+        const QMap<QString, QByteArray> before = snapshot(m_folder->path());
+
+        SpringConfiguration configuration(databasePath(), testKey);
+        QVERIFY_THROWS_EXCEPTION(DatabaseException, configuration.initialize());
+        const QMap<QString, QByteArray> after = snapshot(m_folder->path());
+        for (const QString& name : {QStringLiteral("data"), QStringLiteral("data-wal")})
+            QVERIFY2(after.value(name) == before.value(name), qPrintable(name));
     }
 
     void seedRows()
@@ -711,45 +738,32 @@ private Q_SLOTS:
         QCOMPARE(count(reopened, QStringLiteral("SELECT count(*) FROM preset")), 1);
     }
 
-    // Another thread's transaction holds the file: the replacement waits for
-    // it or gives up, and afterwards every connection reads the new file,
-    // never the old one's log.
-    void aFileIsReplacedOnlyWhileNoStatementRuns()
+    // Another thread's transaction holds the database: work that must run
+    // alone waits for it or gives up, and a statement that another thread
+    // begins while it runs waits for its end.
+    void workAloneWaitsForTheOtherThreadsAndHoldsThemOff()
     {
         using namespace std::chrono_literals;
-        insertPreset(connection(), 1, QStringLiteral("Amman")); // still only in the write-ahead log
-        TemporaryDatabaseFile replacement(databasePath(), TemporaryDatabaseFile::restorePurpose);
-        {
-            const std::unique_ptr<DatabaseConnection> made =
-                m_configuration->openNewDatabaseFile(replacement.path(), SqlCipherDriver::Options());
-            DatabaseTransaction transaction(*made);
-            made->executeScript(DatabaseSchema::schemaScript());
-            insertPreset(*made, 1, QStringLiteral("Irbid"));
-            transaction.commit();
-        }
-        const QString nameQuery = QStringLiteral("SELECT name FROM preset WHERE preset_id = 1");
-        const auto nameOf = [&](DatabaseConnection& on) {
-            DatabaseStatement statement(on, nameQuery);
+        insertPreset(connection(), 1, QStringLiteral("Amman"));
+        const auto nameOf = [](DatabaseConnection& on) {
+            DatabaseStatement statement(on, QStringLiteral("SELECT name FROM preset WHERE preset_id = 1"));
             return statement.step() ? statement.columnText(0) : QString();
         };
 
         std::promise<void> reading;
         std::promise<void> release;
         std::shared_future<void> released = release.get_future().share();
-        QStringList seenByWorker;
+        std::atomic<bool> transactionEnded{false};
         QString failure;
         std::thread worker([&] {
             try {
                 DatabaseConnection& theirs = m_configuration->connection();
-                {
-                    DatabaseTransaction transaction(theirs, DatabaseTransaction::Mode::Deferred);
-                    seenByWorker.append(nameOf(theirs));
-                    reading.set_value();
-                    released.wait();
-                    seenByWorker.append(nameOf(theirs));
-                    transaction.commit();
-                }
-                seenByWorker.append(nameOf(theirs));
+                DatabaseTransaction transaction(theirs, DatabaseTransaction::Mode::Deferred);
+                nameOf(theirs);
+                reading.set_value();
+                released.wait();
+                transaction.commit();
+                transactionEnded = true;
             } catch (const std::exception& exception) {
                 failure = QString::fromUtf8(exception.what());
                 reading.set_value();
@@ -757,46 +771,53 @@ private Q_SLOTS:
         });
         reading.get_future().wait();
 
-        bool moved = false;
-        const auto move = [&] {
-            replacement.moveTo(databasePath());
-            moved = true;
-        };
+        bool ran = false;
         try {
-            DatabaseConnection::replaceFile(databasePath(), 50ms, move);
-            QFAIL("replaced while another thread's transaction ran");
+            DatabaseConnection::alone(50ms, [&ran] { ran = true; });
+            QFAIL("ran alone while another thread's transaction ran");
         } catch (const DatabaseException& busy) {
             QCOMPARE(busy.primaryResultCode(), SQLITE_BUSY);
         }
-        QVERIFY(!moved);
+        QVERIFY(!ran);
         {
-            DatabaseStatement mine(connection(), nameQuery);
+            DatabaseStatement mine(connection(), QStringLiteral("SELECT 1"));
             try {
-                DatabaseConnection::replaceFile(databasePath(), 50ms, move);
-                QFAIL("replaced under the replacing thread's own statement");
+                DatabaseConnection::alone(50ms, [&ran] { ran = true; });
+                QFAIL("ran alone under the thread's own statement");
             } catch (const DatabaseException& misuse) {
                 QCOMPARE(misuse.primaryResultCode(), SQLITE_MISUSE);
             }
         }
+        // Given up, it holds nobody off.
         QCOMPARE(nameOf(connection()), QStringLiteral("Amman"));
 
         std::thread releaser([&] {
             std::this_thread::sleep_for(200ms);
             release.set_value();
         });
-        DatabaseConnection::replaceFile(databasePath(), 10s, move);
+        std::atomic<bool> laterStatementRan{false};
+        std::thread later;
+        bool endedFirst = false;
+        DatabaseConnection::alone(10s, [&] {
+            ran = true;
+            endedFirst = transactionEnded.load();
+            // The thread's own statements run freely.
+            insertPreset(connection(), 2, QStringLiteral("Irbid"));
+            later = std::thread([&] {
+                nameOf(m_configuration->connection());
+                laterStatementRan = true;
+            });
+            std::this_thread::sleep_for(200ms);
+            QVERIFY(!laterStatementRan.load());
+        });
+        later.join();
         releaser.join();
         worker.join();
         QVERIFY2(failure.isEmpty(), qPrintable(failure));
-        QVERIFY(moved);
-        QCOMPARE(seenByWorker, (QStringList{QStringLiteral("Amman"), QStringLiteral("Amman"), QStringLiteral("Irbid")}));
-        QCOMPARE(nameOf(connection()), QStringLiteral("Irbid"));
-        QVERIFY(!QFileInfo::exists(replacement.path()));
-        // The file is the live one now: it went back to its log, and takes writes.
-        insertPreset(connection(), 2, QStringLiteral("Zarqa"));
-        QVERIFY(QFileInfo::exists(databasePath() + QStringLiteral("-wal")));
-        DatabaseConnection reader(databasePath(), testKey);
-        QCOMPARE(count(reader, QStringLiteral("SELECT count(*) FROM preset WHERE name IN ('Irbid', 'Zarqa')")), 2);
+        QVERIFY(ran);
+        QVERIFY(endedFirst);
+        QVERIFY(laterStatementRan.load());
+        QCOMPARE(count(connection(), QStringLiteral("SELECT count(*) FROM preset WHERE preset_id = 2")), 1);
     }
 
     void likeContains_data()

@@ -45,14 +45,17 @@ private:
         return readLine(process);
     }
 
-    // The holder on the folder, ready, with "Ali" saved.
-    static void startHolderWithAli(QProcess& holder, const QString& folder)
+    // The holder on the folder, ready, with "Ali" saved, and then backed up
+    // into backup when one is named.
+    static void startHolderWithAli(QProcess& holder, const QString& folder, const QString& backup = QString())
     {
         holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         holder.start(QStringLiteral(CLINIVERON_DATABASE_HOLDER), {folder});
         QVERIFY(holder.waitForStarted(10000));
         QCOMPARE(readLine(holder), QStringLiteral("ready"));
         QCOMPARE(command(holder, QStringLiteral("add Ali")), QStringLiteral("done"));
+        if (!backup.isEmpty())
+            QCOMPARE(command(holder, QStringLiteral("backup ") + backup), QStringLiteral("done"));
     }
 
     static QStringList storedNames(const QString& folder)
@@ -63,6 +66,13 @@ private:
         while (names.step())
             found.append(names.columnText(0));
         return found;
+    }
+
+    static QString integrityOf(const QString& folder)
+    {
+        DatabaseConnection connection(folder + QStringLiteral("/data"), DatabaseCredentials::databaseKey());
+        DatabaseStatement check(connection, QStringLiteral("PRAGMA integrity_check"));
+        return check.step() ? check.columnText(0) : QStringLiteral("(no answer)");
     }
 
 private Q_SLOTS:
@@ -124,11 +134,10 @@ private Q_SLOTS:
         QTemporaryDir folder;
         QVERIFY(folder.isValid());
         QProcess holder;
-        startHolderWithAli(holder, folder.path());
+        const QString backup = folder.filePath(QStringLiteral("b.cvbackup"));
+        startHolderWithAli(holder, folder.path(), backup);
         if (QTest::currentTestFailed())
             return;
-        const QString backup = folder.filePath(QStringLiteral("b.cvbackup"));
-        QCOMPARE(command(holder, QStringLiteral("backup ") + backup), QStringLiteral("done"));
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(command(holder, QStringLiteral("restore ") + backup), QStringLiteral("done"));
@@ -144,10 +153,49 @@ private Q_SLOTS:
         QVERIFY2(names == QStringList{QStringLiteral("Ali")}
                      || names == (QStringList{QStringLiteral("Ali"), QStringLiteral("Basel")}),
                  qPrintable(names.join(QLatin1Char(','))));
-        DatabaseConnection connection(folder.filePath(QStringLiteral("data")), DatabaseCredentials::databaseKey());
-        DatabaseStatement check(connection, QStringLiteral("PRAGMA integrity_check"));
-        QVERIFY(check.step());
-        QCOMPARE(check.columnText(0), QStringLiteral("ok"));
+        QCOMPARE(integrityOf(folder.path()), QStringLiteral("ok"));
+    }
+
+    // Another program keeps the live database open across a restore, as the
+    // engine's shell does: it reads the restored data and the saves made
+    // after it, and once it has ended and our process is killed, every one
+    // of those saves is in a sound file.
+    void anotherProgramHoldingTheDatabaseAcrossARestoreLosesNoSave()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        QProcess first;
+        const QString backup = folder.filePath(QStringLiteral("b.cvbackup"));
+        startHolderWithAli(first, folder.path(), backup);
+        if (QTest::currentTestFailed())
+            return;
+        QCOMPARE(command(first, QStringLiteral("add Basel")), QStringLiteral("done"));
+
+        QProcess other;
+        other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        other.start(QStringLiteral(CLINIVERON_DATABASE_HOLDER), {QStringLiteral("--hold"), folder.path()});
+        QVERIFY(other.waitForStarted(10000));
+        QCOMPARE(readLine(other), QStringLiteral("ready"));
+        QCOMPARE(command(other, QStringLiteral("count")), QStringLiteral("2"));
+
+        QCOMPARE(command(first, QStringLiteral("restore ") + backup), QStringLiteral("done"));
+        QStringList saved{QStringLiteral("Ali")};
+        for (int save = 1; save <= 10; ++save) {
+            saved.append(QStringLiteral("Saved %1").arg(save, 2, 10, QLatin1Char('0')));
+            QCOMPARE(command(first, QStringLiteral("add ") + saved.last()), QStringLiteral("done"));
+        }
+        QCOMPARE(command(other, QStringLiteral("count")), QString::number(saved.size()));
+        other.closeWriteChannel();
+        QVERIFY(other.waitForFinished(10000));
+        QCOMPARE(other.exitCode(), 0);
+
+        saved.append(QStringLiteral("Zaid"));
+        QCOMPARE(command(first, QStringLiteral("add Zaid")), QStringLiteral("done"));
+        first.kill();
+        QVERIFY(first.waitForFinished(10000));
+
+        QCOMPARE(storedNames(folder.path()), saved);
+        QCOMPARE(integrityOf(folder.path()), QStringLiteral("ok"));
     }
 };
 

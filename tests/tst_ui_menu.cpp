@@ -1,6 +1,9 @@
 #include "UiFixture.h"
 
 #include "bean/Text.h"
+#include "database/DatabaseException.h"
+#include "database/SpringConfiguration.h"
+#include "database/dao/DatabaseDAO.h"
 #include "database/dao/PatientDAO.h"
 #include "database/model/Patient.h"
 #include "database/search/PatientSearch.h"
@@ -17,6 +20,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -58,6 +67,19 @@ void addPatient(const QString& name)
     patient.creationDate = QDateTime(QDate(2020, 1, 1), QTime(9, 0));
     PatientDAO::instance()->save(patient);
 }
+
+// A database that another thread holds past the restore's wait: every
+// restore gives up before it has touched the live data.
+class HeldDatabaseDAO : public DatabaseDAO {
+public:
+    using DatabaseDAO::DatabaseDAO;
+    void restore(const QString& path) override
+    {
+        restored.append(path);
+        throw DatabaseException(QStringLiteral("The database stayed in use"), SQLITE_BUSY);
+    }
+    QStringList restored;
+};
 
 } // namespace
 
@@ -261,6 +283,63 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(MenuDialog::safetyCopyPath()));
         QCOMPARE(m_fixture.user().messages.last().text,
                  QStringLiteral("An error occurred during the restoration process. Data restoration has failed."));
+    }
+
+    void aRestoreThatChangedNothingOnlyReportsItself()
+    {
+        m_fixture.user().answerFileDialog(backupPath(QStringLiteral("held.cvbackup")));
+        trigger(Text::backup);
+        addPatient(QStringLiteral("Untouched"));
+        const qsizetype before = patientCount();
+        SpringConfiguration& container = *DataAccessObject::applicationContext();
+        const std::shared_ptr<DatabaseDAO> program = DatabaseDAO::instance();
+        const auto held = std::make_shared<HeldDatabaseDAO>(container);
+        container.setComponent<DatabaseDAO>(held);
+
+        m_fixture.resetUser();
+        m_fixture.user().answerMessage(0);
+        m_fixture.user().answerFileDialog(backupPath(QStringLiteral("held.cvbackup")));
+        trigger(Text::restore);
+        container.setComponent<DatabaseDAO>(program);
+
+        QCOMPARE(held->restored, QStringList{backupPath(QStringLiteral("held.cvbackup"))});
+        QVERIFY(m_fixture.user().exitStatuses.isEmpty());
+        QCOMPARE(patientCount(), before);
+        QCOMPARE(m_fixture.user().messages.size(), 2);
+        QCOMPARE(m_fixture.user().messages.at(1).text,
+                 QStringLiteral("An error occurred during the restoration process. Data restoration has failed."));
+        QVERIFY(!QFile::exists(MenuDialog::safetyCopyPath()));
+    }
+
+    // The automatic backup holds the database's administration on its own
+    // thread: the restore tells the user that it waits for it, then runs.
+    void aRestoreAskedDuringTheAutomaticBackupSaysItWaitsForIt()
+    {
+        using namespace std::chrono_literals;
+        m_fixture.user().answerFileDialog(backupPath(QStringLiteral("later.cvbackup")));
+        trigger(Text::backup);
+        const qsizetype before = patientCount();
+        addPatient(QStringLiteral("Added Before The Restore"));
+
+        std::promise<void> started;
+        std::thread automaticBackup([&started] {
+            DatabaseAdministrationLock lock;
+            started.set_value();
+            std::this_thread::sleep_for(300ms);
+        });
+        started.get_future().wait();
+        m_fixture.resetUser();
+        m_fixture.user().answerMessage(0);
+        m_fixture.user().answerFileDialog(backupPath(QStringLiteral("later.cvbackup")));
+        trigger(Text::restore);
+        automaticBackup.join();
+
+        QCOMPARE(patientCount(), before);
+        QCOMPARE(m_fixture.user().messages.size(), 3);
+        QCOMPARE(m_fixture.user().messages.at(1).text,
+                 QStringLiteral("An automatic backup of the data is running. The restoration will start as soon as "
+                                "it has ended."));
+        QCOMPARE(m_fixture.user().messages.at(2).text, QStringLiteral("The data have been restored"));
     }
 
     void aRestoreFollowsTheRestoredLanguageWithoutANewBundle()

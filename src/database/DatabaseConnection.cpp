@@ -1,71 +1,49 @@
 #include "database/DatabaseConnection.h"
 
 #include "database/DatabaseException.h"
-#include "utility/Logging.h"
-
-#include <QFile>
-#include <QFileInfo>
 
 #include <sqlite3.h>
 
+#include <condition_variable>
 #include <mutex>
-#include <shared_mutex>
-#include <unordered_set>
 #include <utility>
 
 namespace {
 
-const Logging::Logger& logger()
-{
-    static const Logging::Logger log = Logging::logger("DatabaseConnection");
-    return log;
-}
+// Who runs database work: the threads inside a use, and the one thread, if
+// any, that has asked to run alone. A thread that asks to run alone closes
+// the gate at once, so the threads that come later wait behind it rather
+// than ahead of it.
+struct Gate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    int users = 0;
+    bool closed = false;
+};
 
-// Shared by every statement, transaction and opening while it runs;
-// exclusive while replaceFile() closes the connections and moves the file.
-// The library's lock lets a thread take the shared side again while a
-// writer waits, so the count per thread below is only an economy.
-std::shared_timed_mutex& fileGate()
+Gate& gate()
 {
-    static std::shared_timed_mutex gate;
-    return gate;
+    static Gate instance;
+    return instance;
 }
 
 thread_local int useDepth = 0;
-
-// Every connection of the process, for replaceFile() to close those on its file.
-std::mutex& registryMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-std::unordered_set<const DatabaseConnection*>& registry()
-{
-    static std::unordered_set<const DatabaseConnection*> connections;
-    return connections;
-}
-
-QString canonicalPath(const QString& path)
-{
-    return path == QLatin1String(":memory:") ? QString() : QFileInfo(path).canonicalFilePath();
-}
+// Set on the thread inside alone(): its own uses pass the closed gate.
+thread_local bool runningAlone = false;
 
 } // namespace
 
 // ---- Use --------------------------------------------------------------------------
 
-DatabaseConnection::Use::Use(const DatabaseConnection& connection)
+DatabaseConnection::Use::Use(const DatabaseConnection&)
 {
-    if (useDepth++ == 0)
-        fileGate().lock_shared();
-    m_held = true;
-    try {
-        connection.reopenIfReplaced();
-    } catch (...) {
-        release();
-        throw;
+    if (useDepth++ == 0 && !runningAlone) {
+        Gate& shared = gate();
+        std::unique_lock<std::mutex> lock(shared.mutex);
+        shared.changed.wait(lock, [&shared] { return !shared.closed; });
+        ++shared.users;
     }
+    m_held = true;
 }
 
 DatabaseConnection::Use::Use(Use&& other) noexcept
@@ -92,8 +70,12 @@ void DatabaseConnection::Use::release() noexcept
     if (!m_held)
         return;
     m_held = false;
-    if (--useDepth == 0)
-        fileGate().unlock_shared();
+    if (--useDepth == 0 && !runningAlone) {
+        Gate& shared = gate();
+        std::lock_guard<std::mutex> lock(shared.mutex);
+        if (--shared.users == 0)
+            shared.changed.notify_all();
+    }
 }
 
 // ---- DatabaseConnection -------------------------------------------------------------
@@ -101,53 +83,24 @@ void DatabaseConnection::Use::release() noexcept
 DatabaseConnection::DatabaseConnection(const QString& path, const QByteArray& key, SqlCipherDriver::OpenMode mode,
                                        const SqlCipherDriver::Options& options)
     : m_path(path)
-    , m_key(key)
-    , m_options(options)
+    , m_handle(SqlCipherDriver::open(path, key, mode, options))
 {
-    // Opening reads the file and makes its engine files: never while a
-    // replacement moves them.
-    const Use opening(*this);
-    m_handle = SqlCipherDriver::open(path, key, mode, options);
-    try {
-        m_canonicalPath = canonicalPath(path);
-        std::lock_guard<std::mutex> lock(registryMutex());
-        registry().insert(this);
-    } catch (...) {
-        SqlCipherDriver::close(m_handle);
-        throw;
-    }
 }
 
 DatabaseConnection::~DatabaseConnection()
 {
-    // Held while closing, so that a replacement never sees this connection
-    // gone from the list while its handle still holds the file.
-    std::lock_guard<std::mutex> lock(registryMutex());
-    registry().erase(this);
-    m_replaced.store(false);
     close();
 }
 
 sqlite3* DatabaseConnection::handle() const
 {
-    if (m_replaced.load())
-        Use reopened(*this);
     if (m_handle == nullptr)
         throw DatabaseException(QStringLiteral("The database connection is closed"), SQLITE_MISUSE);
     return m_handle;
 }
 
-void DatabaseConnection::reopenIfReplaced() const
-{
-    if (!m_replaced.load())
-        return;
-    m_handle = SqlCipherDriver::open(m_path, m_key, SqlCipherDriver::OpenMode::ExistingFile, m_options);
-    m_replaced.store(false);
-}
-
 void DatabaseConnection::close() noexcept
 {
-    m_replaced.store(false);
     if (m_handle == nullptr)
         return;
     if (sqlite3_get_autocommit(m_handle) == 0)
@@ -158,40 +111,40 @@ void DatabaseConnection::close() noexcept
     m_rollbackOnly = false;
 }
 
-void DatabaseConnection::replaceFile(const QString& path, std::chrono::milliseconds wait,
-                                     const std::function<void()>& move)
+void DatabaseConnection::alone(std::chrono::milliseconds wait, const std::function<void()>& work)
 {
     if (useDepth > 0)
-        throw DatabaseException(QStringLiteral("The database file cannot be replaced by a thread that uses it"),
+        throw DatabaseException(QStringLiteral("A thread that runs database work cannot wait for the others to end"),
                                 SQLITE_MISUSE);
-    std::unique_lock<std::shared_timed_mutex> exclusive(fileGate(), std::defer_lock);
-    if (!exclusive.try_lock_for(wait))
-        throw DatabaseException(QStringLiteral("The database stayed in use; its file was not replaced"), SQLITE_BUSY);
-    const QString target = canonicalPath(path);
+    Gate& shared = gate();
     {
-        std::lock_guard<std::mutex> lock(registryMutex());
-        for (const DatabaseConnection* connection : registry()) {
-            if (connection->m_handle == nullptr || target.isEmpty() || connection->m_canonicalPath != target)
-                continue;
-            SqlCipherDriver::close(connection->m_handle);
-            connection->m_handle = nullptr;
-            connection->m_replaced.store(true);
+        std::unique_lock<std::mutex> lock(shared.mutex);
+        const auto deadline = std::chrono::steady_clock::now() + wait;
+        const DatabaseException busy(QStringLiteral("The database stayed in use"), SQLITE_BUSY);
+        // Another thread alone comes first; the time spent behind it counts.
+        if (!shared.changed.wait_until(lock, deadline, [&shared] { return !shared.closed; }))
+            throw busy;
+        shared.closed = true;
+        if (!shared.changed.wait_until(lock, deadline, [&shared] { return shared.users == 0; })) {
+            shared.closed = false;
+            shared.changed.notify_all();
+            throw busy;
         }
     }
-    // The last connection's close moved the log into the file and removed
-    // it. A log that stays belongs to a handle outside this list; put under
-    // the new file it would be read as part of it.
-    if (QFileInfo::exists(path + QLatin1String("-wal"))) {
-        logger()->error("The write-ahead log of {} stays after its connections closed; the file is not replaced",
-                        path.toStdString());
-        throw DatabaseException(QStringLiteral("The database's write-ahead log is held elsewhere"), SQLITE_BUSY);
+    runningAlone = true;
+    const auto reopen = [&shared] {
+        runningAlone = false;
+        std::lock_guard<std::mutex> lock(shared.mutex);
+        shared.closed = false;
+        shared.changed.notify_all();
+    };
+    try {
+        work();
+    } catch (...) {
+        reopen();
+        throw;
     }
-    // Without a log the shared index describes nothing; the next opening
-    // makes it anew.
-    const QString sharedIndex = path + QLatin1String("-shm");
-    if (QFileInfo::exists(sharedIndex) && !QFile::remove(sharedIndex))
-        logger()->warn("The shared index {} stays; the next opening rebuilds it", sharedIndex.toStdString());
-    move();
+    reopen();
 }
 
 void DatabaseConnection::execute(const QString& sql)

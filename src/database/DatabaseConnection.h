@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QString>
 
-#include <atomic>
 #include <chrono>
 #include <functional>
 
@@ -17,16 +16,16 @@ struct sqlite3;
 // Statements (DatabaseStatement) and transactions (DatabaseTransaction) are
 // made on it and must not outlive it.
 //
-// The file under a connection can be replaced whole (replaceFile()): every
-// statement, transaction and opening of any connection of the process holds
-// a shared use of the files (Use) while it runs, the replacement waits until
-// none runs, closes every connection on the file and puts the new file in
-// place; each of those connections opens it again at its next use.
+// Every statement and transaction of any connection of the process holds a
+// use (Use) while it runs, so that one thread can have the process's
+// database work to itself for a moment (alone()): a restore writes the
+// whole file in one engine transaction, longer than any busy timeout, and
+// the program's other threads wait for it there instead of failing.
 class DatabaseConnection {
 public:
-    // The files are in use by this thread while one lives: replaceFile()
-    // waits for it. Nested uses on one thread count once. A closed-for-
-    // replacement connection opens its file again when a use begins.
+    // This thread runs database work while one lives: alone() waits for it,
+    // and it waits while alone() runs on another thread. Nested uses on one
+    // thread count once.
     class Use {
     public:
         explicit Use(const DatabaseConnection& connection);
@@ -51,12 +50,10 @@ public:
     DatabaseConnection(const DatabaseConnection&) = delete;
     DatabaseConnection& operator=(const DatabaseConnection&) = delete;
 
-    // The engine handle; throws DatabaseException once the connection is
-    // closed. A handle is valid only under a use (Use) of the connection.
+    // The engine handle; throws DatabaseException once the connection is closed.
     sqlite3* handle() const;
     const QString& path() const { return m_path; }
-    // Open, or closed by replaceFile() and opened again at its next use.
-    bool isOpen() const { return m_handle != nullptr || m_replaced.load(); }
+    bool isOpen() const { return m_handle != nullptr; }
     // Rolls back a transaction still running and releases the handle.
     void close() noexcept;
 
@@ -82,34 +79,22 @@ public:
     bool inTransaction() const { return m_transactionDepth > 0; }
     int transactionDepth() const { return m_transactionDepth; }
 
-    // Puts another file in the place of the database file at path: waits
-    // (at most wait) until no connection of the process runs a statement or
-    // a transaction and none is being opened, closes every connection on
-    // path (the last one moves the write-ahead log into the file and removes
-    // it), then runs move, which renames the new file over path. No other
-    // use begins meanwhile. Each closed connection opens the file at path
-    // again at its next use, whether move succeeded or not.
+    // Runs work on the calling thread while no other thread of the process
+    // runs a statement or a transaction on any connection: waits (at most
+    // wait) until the running ones have ended, and from the moment it
+    // begins to wait, uses that other threads begin wait until work has
+    // ended, so that a stream of short ones cannot keep it out. The calling
+    // thread's own statements run freely inside work.
     // Throws DatabaseException: SQLITE_MISUSE on a thread with a use of its
-    // own, SQLITE_BUSY when the uses did not end in time or the write-ahead
-    // log stays (another handle holds it) — in both cases before anything
-    // was moved; and whatever move throws.
-    static void replaceFile(const QString& path, std::chrono::milliseconds wait, const std::function<void()>& move);
+    // own (it would wait for itself), SQLITE_BUSY when the running uses did
+    // not end in time (work has not run); and whatever work throws.
+    static void alone(std::chrono::milliseconds wait, const std::function<void()>& work);
 
 private:
     friend class DatabaseTransaction;
 
-    // Opens the file again after replaceFile() closed it; under a use.
-    void reopenIfReplaced() const;
-
     QString m_path;
-    // The file as the replacement names it; empty for ":memory:".
-    QString m_canonicalPath;
-    // What opening the file again needs.
-    QByteArray m_key;
-    SqlCipherDriver::Options m_options;
-    mutable sqlite3* m_handle = nullptr;
-    // Closed by replaceFile(), to be opened again at the next use.
-    mutable std::atomic<bool> m_replaced{false};
+    sqlite3* m_handle = nullptr;
     int m_transactionDepth = 0;
     bool m_rollbackOnly = false;
 };

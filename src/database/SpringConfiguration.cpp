@@ -106,6 +106,7 @@ void SpringConfiguration::initialize()
         }
     }
 
+    refuseALogThatDoesNotOpenWithTheFile();
     std::shared_ptr<DatabaseConnection> connection;
     try {
         connection = openConnection();
@@ -133,6 +134,22 @@ void SpringConfiguration::initialize()
     // Keep the checked connection as this thread's: opening costs a key derivation.
     threadConnections()[m_serial] = ThreadConnection{connection, m_generation.load()};
     m_initialized.store(true);
+}
+
+void SpringConfiguration::refuseALogThatDoesNotOpenWithTheFile() const
+{
+    const QFileInfo log(m_databasePath + QLatin1String("-wal"));
+    if (!log.exists() || log.size() == 0)
+        return;
+    try {
+        const DatabaseConnection probe(m_databasePath, m_databaseKey, SqlCipherDriver::OpenMode::ReadOnly, m_options);
+    } catch (const DatabaseException& exception) {
+        logger()->error("The database file {} does not open with the database key together with the write-ahead "
+                        "log beside it, {} ({}); the log may belong to another file. The log is not applied: both "
+                        "are left unchanged, and the program cannot use them.",
+                        m_databasePath.toStdString(), log.filePath().toStdString(), exception.what());
+        throw;
+    }
 }
 
 DatabaseConnection& SpringConfiguration::connection()

@@ -58,8 +58,8 @@ public:
 
     // A new, empty database file at path (which must be empty or missing),
     // keyed as databasePath() is and kept in rollback-journal mode, so that
-    // once finished it can take databasePath()'s place
-    // (DatabaseConnection::replaceFile()).
+    // once finished it is complete on its own: the restore fills and checks
+    // one before it copies its pages into databasePath().
     std::unique_ptr<DatabaseConnection> openNewDatabaseFile(const QString& path,
                                                             const SqlCipherDriver::Options& options) const;
 
@@ -87,6 +87,10 @@ public:
 
 private:
     std::shared_ptr<DatabaseConnection> openConnection();
+    // A writable handle on a file whose write-ahead log does not open with
+    // it would move that log into it as it closes: such a pair is refused
+    // (DatabaseException, logged) before one is opened, and stays as it is.
+    void refuseALogThatDoesNotOpenWithTheFile() const;
 
     const quint64 m_serial;
     const QString m_databasePath;

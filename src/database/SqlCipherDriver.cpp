@@ -159,7 +159,7 @@ sqlite3* SqlCipherDriver::open(const QString& path, const QByteArray& key, OpenM
     // Before the first key, so that every connection's pages go through it.
     PageCipherProvider::install();
 
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_PRIVATECACHE;
+    int flags = (mode == OpenMode::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_PRIVATECACHE;
     if (mode == OpenMode::NewFile)
         flags |= SQLITE_OPEN_CREATE;
     sqlite3* handle = nullptr;
@@ -191,7 +191,7 @@ sqlite3* SqlCipherDriver::open(const QString& path, const QByteArray& key, OpenM
         // The engine takes an empty file for an empty database under any key;
         // only NewFile makes databases, so an existing one is never empty.
         // Checked before the journal mode is set, which would write to it.
-        if (mode == OpenMode::ExistingFile && objects == QLatin1String("0"))
+        if (mode != OpenMode::NewFile && objects == QLatin1String("0"))
             throw DatabaseException(QStringLiteral("The database file holds no schema"), SQLITE_CORRUPT);
 
         sqlite3_busy_timeout(handle, options.busyTimeoutMilliseconds);

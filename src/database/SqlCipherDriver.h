@@ -29,9 +29,13 @@ public:
         // empty file first, which the engine takes for a new database.
         ExistingFile,
         // The file is created when missing. Kept in rollback-journal mode so
-        // that a finished file is complete on its own (no -wal beside it)
-        // and can be renamed into place.
+        // that a finished file is complete on its own (no -wal beside it).
         NewFile,
+        // The file must exist; it is only read, in the journal mode it is
+        // in. Unlike a writable handle, closing one never moves a
+        // write-ahead log into the file, so a log that does not open with
+        // it can be looked at without being applied.
+        ReadOnly,
     };
 
     struct Options {

@@ -78,39 +78,6 @@ TemporaryDatabaseFile::~TemporaryDatabaseFile()
         ::close(m_lockDescriptor);
 }
 
-void TemporaryDatabaseFile::flush() const
-{
-    if (m_lockDescriptor < 0 || m_kept)
-        throw IOException(QStringLiteral("The temporary database file %1 is no longer held").arg(m_path));
-    if (::fdatasync(m_lockDescriptor) != 0)
-        throw IOException(QStringLiteral("The temporary database file %1 cannot be written to the disk: %2")
-                              .arg(m_path, QString::fromLocal8Bit(std::strerror(errno))));
-}
-
-void TemporaryDatabaseFile::moveTo(const QString& target)
-{
-    if (m_lockDescriptor < 0 || m_kept)
-        throw IOException(QStringLiteral("The temporary database file %1 is no longer held").arg(m_path));
-    // The engine wrote without waiting for the disk; the rename must not
-    // reach it before the content does.
-    if (::fsync(m_lockDescriptor) != 0)
-        throw IOException(QStringLiteral("The temporary database file %1 cannot be written to the disk: %2")
-                              .arg(m_path, QString::fromLocal8Bit(std::strerror(errno))));
-    ::close(m_lockDescriptor);
-    m_lockDescriptor = -1;
-    if (::rename(QFile::encodeName(m_path).constData(), QFile::encodeName(target).constData()) != 0)
-        throw IOException(QStringLiteral("The temporary database file %1 cannot take the place of %2: %3")
-                              .arg(m_path, target, QString::fromLocal8Bit(std::strerror(errno))));
-    m_kept = true;
-    const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
-    const int folderDescriptor = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folderDescriptor < 0 || ::fsync(folderDescriptor) != 0)
-        logger()->warn("The folder {} could not be written to the disk after the rename: {}",
-                       folder.toStdString(), std::strerror(errno));
-    if (folderDescriptor >= 0)
-        ::close(folderDescriptor);
-}
-
 int TemporaryDatabaseFile::removeLeftovers(const QString& databasePath, const QString& purpose)
 {
     const QFileInfo database(databasePath);

@@ -26,20 +26,6 @@ public:
     const QString& path() const { return m_path; }
     // The file has been renamed or is to stay: it is no longer removed.
     void keep() { m_kept = true; }
-    // Writes what the engine has written to the file so far to the disk,
-    // so that the one in moveTo() has only what came after. Unlike the rest
-    // of the object it may run on another thread while the engine writes,
-    // but not alongside moveTo() or the object's end. Throws IOException.
-    void flush() const;
-    // Puts the finished file in the place of target in one step, a rename
-    // over it, once its content is on the disk, and then makes the folder's
-    // new entry durable: after a crash target is wholly the old file or
-    // wholly this one. Every engine handle on the file must be closed. The
-    // lock goes first: the file is target's from then on, and closing a
-    // descriptor of it later would drop the engine's locks on it. Throws
-    // IOException; the file then stays under its own name and goes with
-    // the object.
-    void moveTo(const QString& target);
 
     // Removes what an operation that never ended (a crash, a kill, a power
     // cut) left beside databasePath: exactly the files of the name above for

@@ -735,4 +735,5 @@
     X(eastTimor, "eastTimor") \
     X(programAlreadyRunning, "programAlreadyRunning") \
     X(lockFileInTheWay, "lockFileInTheWay") \
+    X(restorationWaitsForAutomaticBackup, "restorationWaitsForAutomaticBackup") \
 

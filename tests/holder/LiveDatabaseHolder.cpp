@@ -11,9 +11,14 @@
 //   names        prints the names of the stored patients, one a line, then "done".
 // With --open-and-close it is instead another user of the database that
 // opens it with the engine, reads a row and ends, as a second program that
-// was started and closed.
+// was started and closed. With --hold it is another program that keeps the
+// database open with the engine, as the engine's shell does, answering
+// "ready" and then, for each line "count", the number of stored patients
+// (or "failed: ..."); it ends, closing the database, at the end of its input.
 #include "bean/ApplicationState.h"
+#include "database/DatabaseConnection.h"
 #include "database/DatabaseCredentials.h"
+#include "database/DatabaseStatement.h"
 #include "database/SpringConfiguration.h"
 #include "database/dao/DataAccessObject.h"
 #include "database/dao/DatabaseDAO.h"
@@ -97,6 +102,26 @@ void obey(const QString& folder, const std::string& line)
     }
 }
 
+// Another program on the database: one connection of the engine, kept open
+// between its statements.
+int holdTheDatabase(const QString& folder)
+{
+    DatabaseConnection connection(SpringConfiguration::databasePath(folder + "/", true),
+                                  DatabaseCredentials::databaseKey());
+    answer("ready");
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        try {
+            DatabaseStatement count(connection, QStringLiteral("SELECT count(*) FROM patient"));
+            count.step();
+            answer(std::to_string(count.columnInt64(0)));
+        } catch (const std::exception& failure) {
+            answer(std::string("failed: ") + failure.what());
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -108,6 +133,8 @@ int main(int argc, char* argv[])
     const bool openAndClose = arguments.contains(QStringLiteral("--open-and-close"));
     const QString folder = arguments.last();
     ApplicationState::standaloneMode(true);
+    if (arguments.contains(QStringLiteral("--hold")))
+        return holdTheDatabase(folder);
     auto container = std::make_shared<SpringConfiguration>(SpringConfiguration::databasePath(folder + "/", true),
                                                            DatabaseCredentials::databaseKey());
     container->initialize();

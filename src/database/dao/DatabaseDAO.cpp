@@ -40,6 +40,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
@@ -57,8 +58,9 @@ const QString copySchema = QStringLiteral("cliniveron_copy");
 // Pieces in which the script goes to the backup file.
 constexpr qsizetype scriptChunkSize = 1 << 20;
 
-// How long a restore waits for the statements that other threads run to
-// end before it gives up and leaves the live data as it was.
+// How long a restore waits for the statements that other threads run, and
+// for a write of another process, to end before it gives up and leaves the
+// live data as they were.
 constexpr std::chrono::milliseconds restoreWait{30000};
 
 // ---- administration lock -------------------------------------------------------
@@ -335,9 +337,9 @@ void requireNoTransaction(const DatabaseConnection& connection, const char* oper
                                 SQLITE_MISUSE);
 }
 
-// Settings of the restore's own database: should anything fail it is thrown
-// away, so it needs no durable journal (what it wrote reaches the disk before
-// it takes the live file's place: TemporaryDatabaseFile::moveTo()); a cache
+// Settings of the restore's own database: it is thrown away in every case,
+// so it needs no durable journal (its pages reach the live file through the
+// engine's copy, whose commit is durable); a cache
 // of 32 MB keeps its pages decrypted while the script fills it, and each
 // sort that builds an index holds as much again before it spills.
 void prepareRestoredDatabase(DatabaseConnection& restored)
@@ -614,9 +616,9 @@ private:
 constexpr int referenceReaders = 3;
 
 // The checks of the finished restored file, each reading it on a connection
-// of its own on a thread of its own: its structure, the references (split
-// among a few connections) and, meanwhile, its flush to the disk. The live
-// data is touched only after every part passed.
+// of its own on a thread of its own: its structure and the references
+// (split among a few connections). The live data is touched only after
+// every part passed.
 // restored is the connection that wrote the file, which lists the
 // references. Returns how long each part took.
 QList<DatabaseDAO::RestoreStep> checkRestoredFile(const SpringConfiguration& configuration,
@@ -639,11 +641,6 @@ QList<DatabaseDAO::RestoreStep> checkRestoredFile(const SpringConfiguration& con
     std::atomic<qsizetype> nextCheck{0};
     // Last, so that it waits for its threads before what they use goes.
     RestoreParts parts;
-    parts.start(QStringLiteral("structure check"), [&] {
-        const std::unique_ptr<DatabaseConnection> reader = openReader(false);
-        const RestoreParts::Watch watch(parts, *reader);
-        checkStructure(*reader);
-    });
     for (int reader = 1; reader <= referenceReaders; ++reader) {
         parts.start(QStringLiteral("references, connection %1 of %2").arg(reader).arg(referenceReaders), [&] {
             const std::unique_ptr<DatabaseConnection> connection = openReader(true);
@@ -652,9 +649,34 @@ QList<DatabaseDAO::RestoreStep> checkRestoredFile(const SpringConfiguration& con
                 checkReference(*connection, checks.at(check));
         });
     }
-    // The pages reach the disk meanwhile, instead of at the move.
-    parts.run(QStringLiteral("flush of the new file to the disk"), [&file] { file.flush(); });
+    parts.run(QStringLiteral("structure check"), [&] {
+        const std::unique_ptr<DatabaseConnection> reader = openReader(false);
+        const RestoreParts::Watch watch(parts, *reader);
+        checkStructure(*reader);
+    });
     return parts.finish();
+}
+
+// Writes every page of the checked database over the live one, in one write
+// transaction of the engine: every connection on the live file, in this
+// process or another, sees the old content until it commits and the new
+// content (and schema) after it, and a failure or a crash before the commit
+// leaves the old content whole. Another process's write transaction makes
+// the engine wait its busy timeout; the copy tries again until deadline.
+void copyDatabase(DatabaseConnection& source, DatabaseConnection& live, std::chrono::steady_clock::time_point deadline)
+{
+    sqlite3_backup* copy = sqlite3_backup_init(live.handle(), "main", source.handle(), "main");
+    if (copy == nullptr)
+        throw SqlCipherDriver::failure(live.handle(), sqlite3_errcode(live.handle()));
+    int stepCode = SQLITE_OK;
+    while (((stepCode = sqlite3_backup_step(copy, -1)) == SQLITE_BUSY || stepCode == SQLITE_LOCKED)
+           && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const int finishCode = sqlite3_backup_finish(copy);
+    if (stepCode != SQLITE_DONE)
+        throw SqlCipherDriver::failure(live.handle(), finishCode != SQLITE_OK ? finishCode : stepCode);
+    if (finishCode != SQLITE_OK)
+        throw SqlCipherDriver::failure(live.handle(), finishCode);
 }
 
 } // namespace
@@ -675,9 +697,15 @@ DatabaseAdministrationLock::DatabaseAdministrationLock()
     --administrationWaiters;
 }
 
+DatabaseAdministrationLock::DatabaseAdministrationLock(std::try_to_lock_t)
+    : m_owned(administrationMutex().try_lock())
+{
+}
+
 DatabaseAdministrationLock::~DatabaseAdministrationLock()
 {
-    administrationMutex().unlock();
+    if (m_owned)
+        administrationMutex().unlock();
 }
 
 int DatabaseAdministrationLock::waitingThreads()
@@ -752,50 +780,61 @@ void DatabaseDAO::restore(const QString& path)
     };
     const auto lap = [&](const char* name) { step(name, clock.nsecsElapsed()); clock.start(); };
     BackupFileReader reader(path, password);
-    TemporaryDatabaseFile restoredFile(live.path(), TemporaryDatabaseFile::restorePurpose);
+    std::optional<TemporaryDatabaseFile> restoredFile;
+    restoredFile.emplace(live.path(), TemporaryDatabaseFile::restorePurpose);
     lap("authentication of the file");
+    // Keyed as the live file, into which its pages go once every check has
+    // passed; until then it is only a file beside it, removed in every case.
+    SqlCipherDriver::Options options;
+    options.logStatements = false; // the statements carry the practice's records
+    // The sorts that build its indexes spill to encrypted files instead
+    // of holding every key of the largest table in memory.
+    options.encryptedTemporaryFiles = true;
+    std::unique_ptr<DatabaseConnection> restored = configuration().openNewDatabaseFile(restoredFile->path(), options);
+    prepareRestoredDatabase(*restored);
     {
-        // Keyed as the live file, whose place it takes once every check has
-        // passed; until then it is only a file beside it, removed on failure.
-        SqlCipherDriver::Options options;
-        options.logStatements = false; // the statements carry the practice's records
-        // The sorts that build its indexes spill to encrypted files instead
-        // of holding every key of the largest table in memory.
-        options.encryptedTemporaryFiles = true;
-        const std::unique_ptr<DatabaseConnection> restored =
-            configuration().openNewDatabaseFile(restoredFile.path(), options);
-        prepareRestoredDatabase(*restored);
-        {
-            DatabaseTransaction transaction(*restored);
-            const qint64 indexes = runBackupScript(reader, *restored);
-            const qint64 script = clock.nsecsElapsed();
-            step("rows of the script (reading, decryption, inflation, insertion)", script - indexes);
-            step("indexes of the script", indexes);
-            clock.start();
-            checkRestoredSchema(*restored);
-            lap("shape check");
-            giveBackFreedMemory();
-            buildSearchIndexes(*restored);
-            lap("search indexes");
-            transaction.commit();
-            lap("commit of the new file");
-        }
-        // The checks read the file on connections of their own.
-        restored->releaseMemory();
+        DatabaseTransaction transaction(*restored);
+        const qint64 indexes = runBackupScript(reader, *restored);
+        const qint64 script = clock.nsecsElapsed();
+        step("rows of the script (reading, decryption, inflation, insertion)", script - indexes);
+        step("indexes of the script", indexes);
+        clock.start();
+        checkRestoredSchema(*restored);
+        lap("shape check");
         giveBackFreedMemory();
-        const QList<RestoreStep> parts = checkRestoredFile(configuration(), *restored, restoredFile);
-        lap("references, structure check and flush, side by side");
-        steps += parts;
+        buildSearchIndexes(*restored);
+        lap("search indexes");
+        transaction.commit();
+        lap("commit of the new file");
     }
+    // The checks read the file on connections of their own.
+    restored->releaseMemory();
+    giveBackFreedMemory();
+    const QList<RestoreStep> parts = checkRestoredFile(configuration(), *restored, *restoredFile);
+    lap("references and structure check, side by side");
+    steps += parts;
+
     beforeCommit(Operation::Restore);
-    // Every connection of the program on the live file closes (the last one
-    // moves the write-ahead log into it), the new file is renamed over it,
-    // and each connection opens the new one at its next use; meanwhile no
-    // statement runs, so nobody reads half of either.
-    DatabaseConnection::replaceFile(live.path(), restoreWait, [&restoredFile, &live] {
-        restoredFile.moveTo(live.path());
+    // The copy holds the engine's write lock for longer than the busy
+    // timeout of the program's other connections: their statements wait for
+    // it here instead, and none starts while it waits for the running ones.
+    const auto deadline = std::chrono::steady_clock::now() + restoreWait;
+    DatabaseConnection::alone(restoreWait, [&] {
+        copyDatabase(*restored, live, deadline);
+        lap("page copy into the live database");
+        // Its room goes back to the disk before the write-ahead log, as
+        // large as the database, is moved into the file.
+        restored.reset();
+        restoredFile.reset();
+        // Now rather than in the middle of a later save, and the log's
+        // room goes back too.
+        try {
+            live.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        } catch (const DatabaseException& failure) {
+            logger()->warn("The restored database stays in the write-ahead log for now: {}", failure.what());
+        }
+        lap("checkpoint");
     });
-    lap("move of the new file into place");
     giveBackFreedMemory();
     m_lastRestoreSteps = steps;
     logger()->info("The database was restored from {}", path);

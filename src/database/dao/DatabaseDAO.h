@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 
@@ -31,13 +32,20 @@ public:
 class DatabaseAdministrationLock {
 public:
     DatabaseAdministrationLock();
+    // Takes the lock only when nobody else holds it: ownsLock() tells.
+    explicit DatabaseAdministrationLock(std::try_to_lock_t);
     ~DatabaseAdministrationLock();
+
+    bool ownsLock() const { return m_owned; }
 
     DatabaseAdministrationLock(const DatabaseAdministrationLock&) = delete;
     DatabaseAdministrationLock& operator=(const DatabaseAdministrationLock&) = delete;
 
     // The threads that are waiting for the lock at this moment.
     static int waitingThreads();
+
+private:
+    bool m_owned = true;
 };
 
 // The data-access object of the database as a whole: backup, restore, the
@@ -99,18 +107,19 @@ public:
     //     structure are checked, its search indexes are built from its
     //     records (rows of them in the file, as earlier versions wrote,
     //     are passed over);
-    //  5. only then it takes the live file's place, renamed over it once it
-    //     is on the disk (DatabaseConnection::replaceFile()): the program's
-    //     connections on the live file close first, after the statements
-    //     and transactions that other threads run have ended (at most 30
-    //     seconds, else the database is in use: DatabaseException), and
-    //     each opens the new file at its next use.
+    //  5. only then its pages replace the live database's, in one write
+    //     transaction of the engine, whose locks every connection on the
+    //     live file honours, in this process or another: each sees the old
+    //     content until the copy commits and the new content (and schema)
+    //     after it. The statements and transactions that the program's
+    //     other threads run end first, and those they begin meanwhile wait
+    //     for the copy; should they (or another process's write) hold the
+    //     database past 30 seconds, the restore gives up (DatabaseException,
+    //     SQLITE_BUSY). The write-ahead log is then moved into the file.
     // A failure at any step leaves the live database as it was, and a crash
-    // at any moment leaves the old file or the new one whole; the new
-    // database is removed unless it took the live one's place.
-    //
-    // Other threads never see half of either: their statements wait while
-    // the file is replaced. Must be called outside a transaction.
+    // at any moment leaves the old data or the new data whole; the new
+    // database is removed in every case. The live file stays the same file,
+    // with its owner and mode. Must be called outside a transaction.
     virtual void restore(const QString& path);
 
     // Where the last restore that succeeded on this object spent its time,
@@ -166,7 +175,7 @@ protected:
 
     enum class Operation { Backup, Restore };
     // Called right before a backup file takes its name and before the
-    // restored database takes the live one's place; a failure thrown here
+    // restored database is copied over the live one; a failure thrown here
     // must leave the older file and the live database as they were. For
     // tests.
     virtual void beforeCommit(Operation operation);

@@ -25,6 +25,8 @@
 #include <QPushButton>
 #include <QToolBar>
 
+#include <optional>
+
 namespace {
 
 const Logging::Logger& logger()
@@ -238,6 +240,16 @@ void MenuDialog::restoreActionTriggered()
     }
     if (!chosenFile)
         return;
+    // The automatic backup holds the database's administration for its
+    // whole run, minutes for a large practice: the restore waits for its end
+    // and its file, and says so rather than freeze without a word. Held from
+    // the safety copy to the end, so that no backup comes in between.
+    std::optional<DatabaseAdministrationLock> administration;
+    administration.emplace(std::try_to_lock);
+    if (!administration->ownsLock()) {
+        Utilities::showInformationMessage(TextKey::restorationWaitsForAutomaticBackup);
+        administration.emplace();
+    }
     // The backup writes under a temporary name and takes the name only when
     // complete, so an older file left by an earlier failed recovery is never
     // taken for the copy of this restore. Without a copy the restore does
@@ -255,10 +267,20 @@ void MenuDialog::restoreActionTriggered()
 
 void MenuDialog::restoreFrom(const QString& chosenFile, const QString& safetyCopy)
 {
+    // A restore that fails has left the live data as they were: reading the
+    // safety copy back would only wait on whatever made it fail, and could
+    // end the program over data that never changed.
     try {
-        const std::shared_ptr<DatabaseDAO> database = DatabaseDAO::instance();
-        database->restore(chosenFile);
-        database->upgrade(ApplicationState::versionCode(), ApplicationState::versionName());
+        DatabaseDAO::instance()->restore(chosenFile);
+    } catch (...) {
+        Logging::error(*logger(), QStringLiteral("An error occurred during the restoration process"),
+                       std::current_exception());
+        Utilities::showErrorMessage(TextKey::dataRestorationFailed);
+        QFile::remove(safetyCopy);
+        return;
+    }
+    try {
+        DatabaseDAO::instance()->upgrade(ApplicationState::versionCode(), ApplicationState::versionName());
         Utilities::showSuccessMessage(TextKey::dataRestored);
         reloadAfterRestore();
     } catch (...) {
