@@ -734,4 +734,5 @@
     X(user, "user") \
     X(eastTimor, "eastTimor") \
     X(programAlreadyRunning, "programAlreadyRunning") \
+    X(databaseFileCannotBeChosen, "databaseFileCannotBeChosen") \
 
