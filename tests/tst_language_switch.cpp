@@ -132,6 +132,9 @@ private Q_SLOTS:
         QVERIFY(ApplicationState::textBundle() != nullptr);
         QCOMPARE(ApplicationUtilities::text(TextKey::cancel), cancel);
         QCOMPARE(Text::cancel, cancel);
+        // The toolkit's own dialogs speak the same language.
+        QCOMPARE(QCoreApplication::translate("QFileDialog", "Look in:") != QStringLiteral("Look in:"),
+                 direction == Qt::RightToLeft);
         // Language lists show each language in its own language.
         QCOMPARE(label(Language::ARABIC), displayText(Language::ARABIC));
     }

@@ -10,12 +10,17 @@
 #include "database/DatabaseConnection.h"
 #include "database/DatabaseCredentials.h"
 #include "database/DatabaseStatement.h"
+#include "operation/LiveDatabaseFiles.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <unistd.h>
 
 #ifndef CLINIVERON_DATABASE_HOLDER
 #error "CLINIVERON_DATABASE_HOLDER names the holder program"
@@ -76,6 +81,48 @@ private:
     }
 
 private Q_SLOTS:
+    // The files that no chooser may hand on, however the path names them;
+    // every other file passes.
+    void theLiveFilesAreKnownByTheirIdentity_data()
+    {
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<bool>("live");
+        QTest::newRow("the database") << QStringLiteral("folder/data") << true;
+        QTest::newRow("its log") << QStringLiteral("folder/data-wal") << true;
+        QTest::newRow("its shared index") << QStringLiteral("folder/data-shm") << true;
+        QTest::newRow("its lock") << QStringLiteral("folder/data.lock") << true;
+        QTest::newRow("its journal, not there now") << QStringLiteral("folder/data-journal") << true;
+        QTest::newRow("another spelling") << QStringLiteral("folder/../folder/./data") << true;
+        QTest::newRow("a hard link") << QStringLiteral("other/hard-link") << true;
+        QTest::newRow("a symbolic link") << QStringLiteral("other/symbolic-link") << true;
+        QTest::newRow("through a linked folder") << QStringLiteral("linked-folder/data-wal") << true;
+        QTest::newRow("a backup beside it") << QStringLiteral("folder/data-backup.cvbackup") << false;
+        QTest::newRow("a file of the same name elsewhere") << QStringLiteral("other/data") << false;
+        QTest::newRow("a scan") << QStringLiteral("folder/scan.png") << false;
+        QTest::newRow("the folder") << QStringLiteral("folder") << false;
+    }
+    void theLiveFilesAreKnownByTheirIdentity()
+    {
+        QFETCH(QString, chosen);
+        QFETCH(bool, live);
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        const QDir base(root.path());
+        QVERIFY(base.mkpath(QStringLiteral("folder")) && base.mkpath(QStringLiteral("other")));
+        for (const char* name : {"folder/data", "folder/data-wal", "folder/data-shm", "folder/data.lock",
+                                 "folder/data-backup.cvbackup", "folder/scan.png", "other/data"}) {
+            QFile file(base.filePath(QString::fromLatin1(name)));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        const QString database = base.filePath(QStringLiteral("folder/data"));
+        QVERIFY(QFile::link(database, base.filePath(QStringLiteral("other/symbolic-link"))));
+        QVERIFY(QFile::link(base.filePath(QStringLiteral("folder")), base.filePath(QStringLiteral("linked-folder"))));
+        QVERIFY(::link(QFile::encodeName(database).constData(),
+                       QFile::encodeName(base.filePath(QStringLiteral("other/hard-link"))).constData())
+                == 0);
+        QCOMPARE(LiveDatabaseFiles::contains(database, base.filePath(chosen)), live);
+    }
+
     void savesSurviveAKillAfterAnotherUserOfTheDatabaseEnded_data()
     {
         QTest::addColumn<QString>("path");
@@ -85,6 +132,9 @@ private Q_SLOTS:
         QTest::newRow("a backup, then the file chooser") << QStringLiteral("backup %1/b2.cvbackup;dialog");
         QTest::newRow("the backup's chooser, cancelled, then a backup")
             << QStringLiteral("save-dialog;backup %1/b3.cvbackup");
+        // The chooser lists the database's own files beside the others.
+        QTest::newRow("New Investigation, the database file chosen, then cancelled")
+            << QStringLiteral("investigation-data");
         // The restored file takes the live one's place: the program's
         // connections must hold their locks on the new file.
         QTest::newRow("a restore") << QStringLiteral("backup %1/b4.cvbackup;restore %1/b4.cvbackup");

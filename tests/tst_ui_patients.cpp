@@ -84,6 +84,18 @@ void fill(QWidget* dialog, const QString& name, const QString& gender, const QSt
     QTest::keyClicks(child<QLineEdit>(dialog, "telephoneLineEdit"), telephone);
 }
 
+// Types the text key by key as a keyboard of its script would, whatever its
+// letters (QTest::keyClicks takes Latin-1 alone).
+void typeKeys(QWidget* widget, const QString& text)
+{
+    for (const QChar character : text) {
+        if (character.unicode() < 0x80)
+            QTest::keyClick(widget, character.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key(character.unicode()), QString(character), Qt::NoModifier);
+    }
+}
+
 // Runs the action once the next modal window is up (the item dialogs run
 // with exec), then closes nothing itself.
 void whenModal(const std::function<void(QWidget*)>& action)
@@ -232,6 +244,10 @@ private slots:
     void itemsAddedAndRemovedBeforeSaving();
     void aBirthDateTypedIntoTheEmptyFieldIsStored_data();
     void aBirthDateTypedIntoTheEmptyFieldIsStored();
+    void aBirthDateTheMonthLacksIsRefused_data();
+    void aBirthDateTheMonthLacksIsRefused();
+    void tabLeavesTheBirthDateField_data();
+    void tabLeavesTheBirthDateField();
     void addNewCityIsSelectedAndStored();
     void noteTemplatesAppendParagraphs();
     void retryAfterRolledBackSaveStoresEverything();
@@ -733,31 +749,128 @@ void PatientWindowsTest::rejectionsKeepTheDialogOpen()
 
 void PatientWindowsTest::aBirthDateTypedIntoTheEmptyFieldIsStored_data()
 {
+    QTest::addColumn<Language>("language");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QDate>("expected");
-    QTest::newRow("as the field shows dates") << QStringLiteral("2 Mar 2000") << QDate(2000, 3, 2);
-    QTest::newRow("two-digit day, late month") << QStringLiteral("17 Nov 1985") << QDate(1985, 11, 17);
+    const Language english = Language::ENGLISH;
+    const Language arabic = Language::ARABIC;
+    QTest::newRow("as the field shows dates") << english << QStringLiteral("2 Mar 2000") << QDate(2000, 3, 2);
+    QTest::newRow("two-digit day, late month") << english << QStringLiteral("17 Nov 1985") << QDate(1985, 11, 17);
+    // The Arabic field shows day, month and year: they are typed in that order.
+    QTest::newRow("Arabic, with separators") << arabic << QStringLiteral("17-11-1985") << QDate(1985, 11, 17);
+    QTest::newRow("Arabic, in Arabic-Indic digits")
+        << arabic << QStringLiteral("\u0661\u0667-\u0661\u0661-\u0661\u0669\u0668\u0665") << QDate(1985, 11, 17);
+    QTest::newRow("Arabic, without separators") << arabic << QStringLiteral("17111985") << QDate(1985, 11, 17);
+    QTest::newRow("Arabic, one-digit day and month") << arabic << QStringLiteral("3-4-1990") << QDate(1990, 4, 3);
+    QTest::newRow("Arabic, one-digit month after a separator")
+        << arabic << QStringLiteral("\u0662\u0665-\u0662-\u0662\u0660\u0661\u0660") << QDate(2010, 2, 25);
 }
 
-// The empty field shows no date to type over: the typed date is the one stored.
+// The empty field shows no date to type over: the typed date is the one
+// stored, typed in the order in which the field shows its parts.
 void PatientWindowsTest::aBirthDateTypedIntoTheEmptyFieldIsStored()
 {
+    QFETCH(Language, language);
     QFETCH(QString, typed);
     QFETCH(QDate, expected);
+    UiFixture::useLanguage(language);
+    const auto english = qScopeGuard([] { UiFixture::useLanguage(Language::ENGLISH); });
     const QString name = QStringLiteral("Typed Birth ") + QString::fromLatin1(QTest::currentDataTag());
     std::unique_ptr<AddPatientDialog> dialog(MyQDialog::create<AddPatientDialog>());
     dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
     fill(dialog.get(), name, Text::male.value());
     auto* birthDate = child<QDateEdit>(dialog.get(), "birthDateEdit");
     QVERIFY(!Utilities::dateOf(birthDate));
     birthDate->setFocus(Qt::TabFocusReason);
-    QTest::keyClicks(birthDate, typed);
+    typeKeys(birthDate, typed);
+    QVERIFY(birthDate->hasFocus());
     QCOMPARE(birthDate->date(), expected);
     QTest::mouseClick(child<QPushButton>(dialog.get(), "okButton"), Qt::LeftButton);
+    QVERIFY2(fixture.user().messages.size() == 1, "no success message");
+    QCOMPARE(fixture.user().messages.first().text, ApplicationUtilities::text(TextKey::patientAdded));
     const std::shared_ptr<Patient> patient = stored(Road::MainComputer, name);
     QVERIFY(patient);
     QVERIFY(patient->birthDate);
     QCOMPARE(patient->birthDate->toLocalTime().date(), expected);
+}
+
+void PatientWindowsTest::aBirthDateTheMonthLacksIsRefused_data()
+{
+    QTest::addColumn<Language>("language");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("English, 31 February") << Language::ENGLISH << QStringLiteral("31 Feb 1990");
+    QTest::newRow("Arabic, 31 February") << Language::ARABIC << QStringLiteral("31-2-1990");
+    QTest::newRow("Arabic, 31 April") << Language::ARABIC << QStringLiteral("31-04-1990");
+    // The day passes the month; the year typed after it lacks it.
+    QTest::newRow("Arabic, 29 February of a common year") << Language::ARABIC << QStringLiteral("29-2-1990");
+}
+
+// The field cannot hold the day typed and would show another one (the
+// month's last): the save is refused with the birth date's message.
+void PatientWindowsTest::aBirthDateTheMonthLacksIsRefused()
+{
+    QFETCH(Language, language);
+    QFETCH(QString, typed);
+    UiFixture::useLanguage(language);
+    const auto english = qScopeGuard([] { UiFixture::useLanguage(Language::ENGLISH); });
+    const QString name = QStringLiteral("Refused Birth ") + QString::fromLatin1(QTest::currentDataTag());
+    std::unique_ptr<AddPatientDialog> dialog(MyQDialog::create<AddPatientDialog>());
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    fill(dialog.get(), name, Text::male.value());
+    auto* birthDate = child<QDateEdit>(dialog.get(), "birthDateEdit");
+    birthDate->setFocus(Qt::TabFocusReason);
+    typeKeys(birthDate, typed);
+    QTest::mouseClick(child<QPushButton>(dialog.get(), "okButton"), Qt::LeftButton);
+    QCOMPARE(fixture.user().messages.size(), 1);
+    QCOMPARE(fixture.user().messages.first().text, ApplicationUtilities::text(TextKey::birthDateNotValid));
+    QVERIFY(!stored(Road::MainComputer, name));
+    QVERIFY(dialog->isVisible());
+    // A day typed again that the month has is taken.
+    birthDate->setFocus(Qt::TabFocusReason);
+    birthDate->setSelectedSection(QDateTimeEdit::DaySection);
+    typeKeys(birthDate, QStringLiteral("28"));
+    QVERIFY2(fixture.user().messages.size() == 1, qPrintable(fixture.user().messages.last().text));
+    QTest::mouseClick(child<QPushButton>(dialog.get(), "okButton"), Qt::LeftButton);
+    QVERIFY2(fixture.user().messages.size() == 2, qPrintable(fixture.user().messages.last().text));
+    const std::shared_ptr<Patient> patient = stored(Road::MainComputer, name);
+    QVERIFY(patient);
+    QCOMPARE(patient->birthDate->toLocalTime().date().day(), 28);
+}
+
+void PatientWindowsTest::tabLeavesTheBirthDateField_data()
+{
+    QTest::addColumn<Language>("language");
+    QTest::addColumn<bool>("empty");
+    QTest::newRow("English, empty") << Language::ENGLISH << true;
+    QTest::newRow("English, with a date") << Language::ENGLISH << false;
+    QTest::newRow("Arabic, empty") << Language::ARABIC << true;
+    QTest::newRow("Arabic, with a date") << Language::ARABIC << false;
+}
+
+// Tab and Shift+Tab move on from the birth date as from every other field,
+// whether it holds a date or not, and leave its value as it was.
+void PatientWindowsTest::tabLeavesTheBirthDateField()
+{
+    QFETCH(Language, language);
+    QFETCH(bool, empty);
+    UiFixture::useLanguage(language);
+    const auto english = qScopeGuard([] { UiFixture::useLanguage(Language::ENGLISH); });
+    std::unique_ptr<AddPatientDialog> dialog(MyQDialog::create<AddPatientDialog>());
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    auto* birthDate = child<QDateEdit>(dialog.get(), "birthDateEdit");
+    if (!empty)
+        Utilities::showDate(birthDate, QDateTime(QDate(1985, 11, 17), QTime(0, 0)));
+    const std::optional<QDateTime> before = Utilities::dateOf(birthDate);
+    for (const Qt::KeyboardModifier modifier : {Qt::NoModifier, Qt::ShiftModifier}) {
+        birthDate->setFocus(Qt::TabFocusReason);
+        QVERIFY(birthDate->hasFocus());
+        QTest::keyClick(birthDate, Qt::Key_Tab, modifier);
+        QVERIFY2(!birthDate->hasFocus(), modifier == Qt::NoModifier ? "Tab stayed" : "Shift+Tab stayed");
+        QCOMPARE(Utilities::dateOf(birthDate), before);
+    }
 }
 
 void PatientWindowsTest::itemsAddedAndRemovedBeforeSaving()

@@ -736,4 +736,5 @@
     X(programAlreadyRunning, "programAlreadyRunning") \
     X(lockFileInTheWay, "lockFileInTheWay") \
     X(restorationWaitsForAutomaticBackup, "restorationWaitsForAutomaticBackup") \
+    X(databaseFileCannotBeChosen, "databaseFileCannotBeChosen") \
 

@@ -9,7 +9,8 @@
 namespace ApplicationUtilities {
 
 // Makes the locale of the settings' language (language code alone) the
-// program's default locale.
+// program's default locale, and installs the toolkit's own translation of
+// that language (none for English).
 void loadLocalization();
 
 // The first step of the switch, the only one a restore of the database

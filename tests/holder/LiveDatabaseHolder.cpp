@@ -8,6 +8,10 @@
 //   dialog       shows the program's file chooser over the folder, lets it
 //                list the folder, then cancels it;
 //   save-dialog  the same with the chooser of a file to write (the backup's);
+//   investigation-data  opens New Investigation on the folder, chooses the
+//                database file "data" in its file chooser and confirms it,
+//                then cancels; fails unless the program refused the file
+//                with a message;
 //   names        prints the names of the stored patients, one a line, then "done".
 // With --open-and-close it is instead another user of the database that
 // opens it with the engine, reads a row and ends, as a second program that
@@ -24,14 +28,22 @@
 #include "database/dao/DatabaseDAO.h"
 #include "database/dao/PatientDAO.h"
 #include "userinterface/framework/UserInteraction.h"
+#include "userinterface/visititems/AddInvestigationDialog.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
+#include <stdexcept>
 #include <iostream>
 #include <string>
 
@@ -73,6 +85,56 @@ void cancelTheDialogOnceListed(const QString& folder, int attempt = 0)
     });
 }
 
+// New Investigation, Choose, the database file, Open: answers whether a
+// message box refused the file before the chooser closed.
+bool chooseTheDatabaseAsAnInvestigationFile(const QString& folder)
+{
+    QDir::setCurrent(folder);
+    QList<std::shared_ptr<Investigation>> investigations;
+    std::unique_ptr<AddInvestigationDialog> dialog(
+        MyQDialog::create<AddInvestigationDialog>(investigations, QDateTime::currentDateTime()));
+    dialog->show();
+    // Polls for the chooser, then for the box that answers it, until the
+    // chooser has closed.
+    struct Progress {
+        bool refused = false;
+        bool over = false;
+    };
+    const auto progress = std::make_shared<Progress>();
+    const auto step = std::make_shared<std::function<void(int)>>();
+    *step = [progress, step](int attempt) {
+        QTimer::singleShot(100, [progress, step, attempt] {
+            if (progress->over)
+                return;
+            // Scheduled first: a box shown below waits in a loop of its own.
+            if (attempt < 200)
+                (*step)(attempt + 1);
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                progress->refused = true;
+                box->accept();
+            } else if (auto* chooser = qobject_cast<QFileDialog*>(modal)) {
+                if (progress->refused) {
+                    chooser->reject();
+                    return;
+                }
+                // As the user does: the name typed, then the Open button.
+                if (auto* name = chooser->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                    name->setText(QStringLiteral("data"));
+                if (auto* buttons = chooser->findChild<QDialogButtonBox*>())
+                    buttons->button(QDialogButtonBox::Open)->click();
+            }
+        });
+    };
+    (*step)(0);
+    QMetaObject::invokeMethod(dialog->findChild<QPushButton*>(QStringLiteral("chooseInvestigationFileButton")),
+                              "click", Qt::DirectConnection);
+    progress->over = true;
+    *step = nullptr;
+    dialog->close();
+    return progress->refused;
+}
+
 void obey(const QString& folder, const std::string& line)
 {
     const QString command = QString::fromStdString(line);
@@ -94,6 +156,9 @@ void obey(const QString& folder, const std::string& line)
             UserInteraction::current().chooseFileToOpen(request);
         else
             UserInteraction::current().chooseFileToSave(request);
+    } else if (command == QStringLiteral("investigation-data")) {
+        if (!chooseTheDatabaseAsAnInvestigationFile(QFileInfo(folder).absoluteFilePath()))
+            throw std::runtime_error("the database file was taken without a word");
     } else if (command == QStringLiteral("names")) {
         for (const std::shared_ptr<Patient>& patient : PatientDAO::instance()->find(nullptr))
             answer(patient->name.value_or(QString()).toStdString());

@@ -1,7 +1,9 @@
 #include "userinterface/framework/QtUserInteraction.h"
 
 #include "operation/ApplicationUtilitiesStartup.h"
+#include "operation/LiveDatabaseFiles.h"
 #include "userinterface/framework/FileNameIconProvider.h"
+#include "userinterface/framework/UtilitiesMessages.h"
 
 #include <QAbstractButton>
 #include <QDesktopServices>
@@ -13,6 +15,24 @@
 #include <cstdlib>
 
 namespace {
+
+// Refuses the live database's files while the dialog is still open, before
+// anything can read one of them: the user chooses again or cancels.
+class LiveFileRefusingDialog final : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+
+    void accept() override
+    {
+        for (const QString& path : selectedFiles()) {
+            if (LiveDatabaseFiles::contains(path)) {
+                Utilities::showErrorMessage(TextKey::databaseFileCannotBeChosen);
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+};
 
 std::optional<QString> runFileDialog(QFileDialog& dialog)
 {
@@ -60,8 +80,8 @@ int QtUserInteraction::showMessage(const MessageBoxRequest& request)
 
 std::unique_ptr<QFileDialog> QtUserInteraction::createFileDialog(const FileDialogRequest& request)
 {
-    auto dialog =
-        std::make_unique<QFileDialog>(request.parent, request.title, request.directory, request.nameFilter);
+    std::unique_ptr<QFileDialog> dialog = std::make_unique<LiveFileRefusingDialog>(
+        request.parent, request.title, request.directory, request.nameFilter);
     // The toolkit's own dialog with a provider that never opens the files it
     // lists: the program's folder holds the live database, whose engine
     // locks a read of the files by any other code would drop (a desktop's

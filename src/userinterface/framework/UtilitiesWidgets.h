@@ -1,5 +1,6 @@
 #pragma once
 
+#include "enumeration/TextKey.h"
 #include "userinterface/framework/ItemSupport.h"
 #include "userinterface/framework/MyQAbstractListModel.h"
 #include "userinterface/framework/MyQAbstractTableModel.h"
@@ -235,6 +236,11 @@ std::optional<QDateTime> toQDateTime(const std::optional<QDateTime>& value);
 
 // The editor's date, none when it shows no date.
 std::optional<QDateTime> dateOf(const QDateTimeEdit* editor);
+// The same, for a date the user typed: throws ValidationException(refusal)
+// when the editor shows another day than the one typed, which it does when
+// the month or the year typed after the day lacks that day (31, then
+// February).
+std::optional<QDateTime> typedDateOf(const QDateTimeEdit* editor, TextKey refusal);
 // Shows the date, or no date for none.
 void showDate(QDateTimeEdit* editor, const std::optional<QDateTime>& value);
 

@@ -121,7 +121,7 @@ void PatientDialog::updatePatient(Patient& patient)
     const std::shared_ptr<Preset> city = selectedCity();
     patient.cityPresetId = city ? city->presetId : std::nullopt;
     patient.address = text(addressLineEdit);
-    patient.birthDate = Utilities::dateOf(birthDateEdit);
+    patient.birthDate = Utilities::typedDateOf(birthDateEdit, TextKey::birthDateNotValid);
     const std::optional<MaritalStatus> maritalStatus = selectedItem<MaritalStatus>(maritalStatusComboBox);
     patient.maritalStatus = maritalStatus ? std::optional<QString>(value(*maritalStatus)) : std::nullopt;
     patient.notes = profileNotePlainTextEdit->toPlainText().trimmed();
