@@ -20,6 +20,7 @@
 #include "database/DatabaseConnection.h"
 #include "database/DatabaseCredentials.h"
 #include "database/DatabaseStatement.h"
+#include "database/EngineMemory.h"
 #include "database/SpringConfiguration.h"
 #include "database/dao/BackupFile.h"
 #include "database/dao/DataAccessObject.h"
@@ -230,6 +231,7 @@ int main(int argc, char* argv[])
         }
         out << "Peak memory: " << peakAfterBackups << " MB after the backups, " << peakAfterRestores
             << " MB after the restores\n";
+        out << "Locked memory of the engine's small blocks: " << EngineMemory::lockedBytes() / 1024 << " kB\n";
         if (!same)
             out << "The restore did not give back every row: FAILED\n";
         DataAccessObject::shutdownSpringContainer();

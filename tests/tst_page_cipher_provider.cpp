@@ -1,9 +1,14 @@
 // The engine's page functions with algorithms fetched once: the same bytes
 // as the stock ones for any mix of keys and directions on any thread, no
-// key left behind in memory that may be swapped out, a failed page that
+// key left behind in memory that may be swapped out, by the functions or by
+// a connection of the program through the engine, a failed page that
 // ends the process instead of reaching the file, and a file written before
 // they were installed still reads, whole, after.
 
+#include "database/DatabaseConnection.h"
+#include "database/DatabaseStatement.h"
+#include "database/DatabaseTransaction.h"
+#include "database/EngineMemory.h"
 #include "database/PageCipherProvider.h"
 #include "database/SqlCipherDriver.h"
 
@@ -14,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <openssl/evp.h>
 #include <openssl/rand.h>
 
 #include <sqlite3.h>
@@ -184,19 +190,53 @@ int unlockedCopies(const std::vector<Needle>& needles)
             if (read <= 0)
                 break;
             const unsigned char* end = buffer.bytes() + read;
+            // Overlapping, so that a copy across two reads is seen; counted
+            // in the read where it starts before the overlap.
+            const bool last = static_cast<size_t>(read) < wanted || at + static_cast<quint64>(read) >= range.end;
+            const size_t step = !last && static_cast<size_t>(read) > longest ? static_cast<size_t>(read) - (longest - 1)
+                                                                             : static_cast<size_t>(read);
+            const unsigned char* counted = buffer.bytes() + step;
             for (const Needle& needle : needles) {
                 for (const unsigned char* hit = buffer.bytes();
                      (hit = std::search(hit, end, needle.bytes, needle.bytes + needle.size)) != end; ++hit)
-                    ++found;
+                    found += hit < counted ? 1 : 0;
             }
-            // Overlapping, so that a copy across two reads is seen once.
-            at += static_cast<quint64>(read) > longest ? static_cast<quint64>(read) - (longest - 1) : quint64(read);
-            if (static_cast<size_t>(read) < wanted)
+            at += step;
+            if (last)
                 break;
         }
     }
     close(memory);
     return found;
+}
+
+
+// The raw page keys of a file, derived from its pass phrase and salt as the
+// engine derives them: PBKDF2-HMAC-SHA1, 64,000 rounds, then the MAC key
+// from the cipher key under the salt masked with 0x3a, two rounds.
+bool derivePageKeys(const QByteArray& firstPage, const QByteArray& passPhrase, unsigned char* key,
+                    unsigned char* macKey)
+{
+    const QByteArray salt = firstPage.left(16);
+    unsigned char macSalt[16];
+    for (int index = 0; index < 16; ++index)
+        macSalt[index] = static_cast<unsigned char>(salt[index]) ^ 0x3a;
+    return PKCS5_PBKDF2_HMAC_SHA1(passPhrase.constData(), int(passPhrase.size()),
+                                  reinterpret_cast<const unsigned char*>(salt.constData()), 16, 64000, 32, key)
+        == 1
+        && PKCS5_PBKDF2_HMAC_SHA1(reinterpret_cast<const char*>(key), 32, macSalt, 16, 2, 32, macKey) == 1;
+}
+
+// Whether the key decrypts the file's first page into the engine's header:
+// a page of 1,024 bytes with 48 reserved for the IV and the MAC.
+bool decryptsTheFirstPage(const QByteArray& first, const unsigned char* key)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(first.constData());
+    unsigned char plain[960];
+    return PageCipherProvider::cipher(PageCipherProvider::Functions::Stock, 0, key, 32, bytes + 976, bytes + 16,
+                                      960, plain)
+        == SQLITE_OK
+        && plain[0] == 0x04 && plain[1] == 0x00 && plain[4] == 48;
 }
 
 const char* const failingStepVariable = "CLINIVERON_FAILING_PAGE_STEP";
@@ -282,6 +322,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_folder.isValid());
+        // As the program gives it, before the engine's first use.
+        QVERIFY(EngineMemory::install());
         sqlite3* handle = nullptr;
         QCOMPARE(sqlite3_open_v2(path().constData(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr),
                  SQLITE_OK);
@@ -374,6 +416,81 @@ private slots:
         std::vector<Needle> needles;
         for (const unsigned char* part : {key, key + 16, macKey, macKey + 16})
             needles.push_back(Needle{part, 16});
+        QCOMPARE(unlockedCopies(needles), 0);
+    }
+
+
+    // The same of a connection of the program: after it wrote a few hundred
+    // rows, committed and read them again from the file, neither page key
+    // (nor half of one, nor its text in hexadecimal) stands in unlocked
+    // memory, while the connection is open and after it closed.
+    void aConnectionLeavesNoCopyOfItsPageKeysInUnlockedMemory()
+    {
+        QTemporaryDir folder;
+        const QString file = folder.filePath(QStringLiteral("data"));
+        LockedMemory keys(4096);
+        unsigned char* key = keys.bytes();
+        unsigned char* macKey = key + 32;
+        auto* hexadecimal = reinterpret_cast<char*>(key + 64);
+        std::vector<Needle> needles;
+        {
+            DatabaseConnection created(file, fileKey, SqlCipherDriver::OpenMode::NewFile);
+            created.execute(QStringLiteral("CREATE TABLE note (note_id INTEGER PRIMARY KEY, text TEXT NOT NULL)"));
+            QFile database(file);
+            QVERIFY(database.open(QIODevice::ReadOnly));
+            const QByteArray firstPage = database.read(1024);
+            QCOMPARE(firstPage.size(), 1024);
+            QVERIFY(derivePageKeys(firstPage, fileKey, key, macKey));
+            QVERIFY(decryptsTheFirstPage(firstPage, key));
+            const char* const digits[] = {"0123456789ABCDEF", "0123456789abcdef"};
+            for (int form = 0; form < 2; ++form) {
+                char* text = hexadecimal + form * 128;
+                for (int index = 0; index < 64; ++index) {
+                    text[2 * index] = digits[form][key[index] >> 4];
+                    text[2 * index + 1] = digits[form][key[index] & 15];
+                }
+            }
+            for (const unsigned char* part : {key, key + 16, macKey, macKey + 16})
+                needles.push_back(Needle{part, 16});
+            for (int form = 0; form < 2; ++form) {
+                for (int half = 0; half < 4; ++half)
+                    needles.push_back(
+                        Needle{reinterpret_cast<const unsigned char*>(hexadecimal + form * 128 + half * 32), 32});
+            }
+            // The search sees a copy where one stands.
+            std::vector<unsigned char> plain(key, key + 32);
+            QVERIFY(unlockedCopies(needles) > 0);
+            OPENSSL_cleanse(plain.data(), plain.size());
+        }
+        {
+            DatabaseConnection connection(file, fileKey);
+            {
+                DatabaseTransaction transaction(connection);
+                DatabaseStatement insert(connection, QStringLiteral("INSERT INTO note (text) VALUES (?)"));
+                for (int row = 0; row < 400; ++row) {
+                    insert.bindText(1, QStringLiteral("note %1 %2").arg(row).arg(QString(100, QLatin1Char('n'))));
+                    insert.execute();
+                    insert.reset();
+                }
+                transaction.commit();
+            }
+            connection.close();
+        }
+        // Beside another connection on the file, as the program's threads
+        // keep theirs.
+        DatabaseConnection other(file, fileKey);
+        other.execute(QStringLiteral("SELECT count(*) FROM note"));
+        DatabaseConnection connection(file, fileKey);
+        {
+            DatabaseStatement count(connection, QStringLiteral("SELECT count(*), sum(length(text)) FROM note"));
+            QVERIFY(count.step());
+            QCOMPARE(count.columnInt64(0), qint64(400));
+        }
+        connection.execute(QStringLiteral("UPDATE note SET text = text || ' seen' WHERE note_id % 3 = 0"));
+        connection.execute(QStringLiteral("SELECT * FROM note ORDER BY text"));
+        QCOMPARE(unlockedCopies(needles), 0);
+        connection.close();
+        other.close();
         QCOMPARE(unlockedCopies(needles), 0);
     }
 

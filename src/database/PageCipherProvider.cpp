@@ -1,5 +1,7 @@
 #include "database/PageCipherProvider.h"
 
+#include "database/EngineMemory.h"
+
 #include "utility/Logging.h"
 
 #include <QByteArray>
@@ -254,6 +256,8 @@ private:
 bool PageCipherProvider::install()
 {
     static const bool installed = [] {
+        // Before the engine starts, which the version's query below does.
+        EngineMemory::install();
         const QByteArray version = cipherVersion();
         if (version != "3.4.1") {
             logger()->info("The engine's cipher {} keeps its own page functions", version.toStdString());

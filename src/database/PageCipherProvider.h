@@ -32,7 +32,8 @@ public:
 
     // Once per process, before the first keyed connection (later calls
     // return the first one's answer); safe on any thread. Whether the page
-    // functions of this class are in place.
+    // functions of this class are in place. Gives the engine its allocator
+    // first (EngineMemory), which only takes before anything else uses it.
     static bool install();
 
     enum class Functions { Stock, FetchedOnce };
