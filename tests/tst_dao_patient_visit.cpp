@@ -245,8 +245,18 @@ private slots:
         QCOMPARE(failureText([&] { dao()->validate(*visit); }), text);
     }
 
+    void unitsGoWithTheirReadings_data()
+    {
+        QTest::addColumn<bool>("measured");
+        QTest::newRow("no readings") << false;
+        QTest::newRow("every reading") << true;
+    }
+
+    // The editor always hands over its selected units; only a reading that
+    // was taken keeps one, so a stored unit never describes nothing.
     void unitsGoWithTheirReadings()
     {
+        QFETCH(bool, measured);
         std::shared_ptr<PatientVisit> visit = makeVisit();
         visit->temperatureUnit = QStringLiteral("Celsius");
         visit->pulseRateType = QStringLiteral("Regular");
@@ -254,20 +264,29 @@ private slots:
         visit->heightUnit = QStringLiteral("Meter");
         visit->bloodGlucoseLevelUnit = QStringLiteral("mg/dL");
         visit->notes = QStringLiteral("  ");
+        if (measured) {
+            visit->temperature = 37;
+            visit->pulseRate = 70;
+            visit->weight = 80;
+            visit->height = 1.8f;
+            visit->bloodGlucoseLevel = 5.5f;
+        }
         dao()->save(*visit);
-        // The editor's selected units of temperature, height and blood
-        // glucose stay without a reading; the weight's unit and the pulse
-        // rate's type go with theirs.
-        QCOMPARE(visit->temperatureUnit, std::optional<QString>(QStringLiteral("Celsius")));
-        QVERIFY(!visit->pulseRateType);
-        QVERIFY(!visit->weightUnit);
-        QCOMPARE(visit->heightUnit, std::optional<QString>(QStringLiteral("Meter")));
-        QCOMPARE(visit->bloodGlucoseLevelUnit, std::optional<QString>(QStringLiteral("mg/dL")));
+        const auto kept = [measured](const char* unit) {
+            return measured ? std::optional<QString>(QString::fromLatin1(unit)) : std::nullopt;
+        };
+        QCOMPARE(visit->temperatureUnit, kept("Celsius"));
+        QCOMPARE(visit->pulseRateType, kept("Regular"));
+        QCOMPARE(visit->weightUnit, kept("Kilogram"));
+        QCOMPARE(visit->heightUnit, kept("Meter"));
+        QCOMPARE(visit->bloodGlucoseLevelUnit, kept("mg/dL"));
         QVERIFY(!visit->notes);
-        QCOMPARE(m_database->number(QStringLiteral("SELECT COUNT(*) FROM patient_visit WHERE temperature_unit = 'Celsius' "
-                                                   "AND weight_unit IS NULL AND height_unit = 'Meter' "
-                                                   "AND blood_glucose_level_unit = 'mg/dL' AND height IS NULL")),
-                 1);
+        const QString storedUnits = measured
+            ? QStringLiteral("temperature_unit = 'Celsius' AND pulse_rate_type = 'Regular' AND weight_unit = 'Kilogram' "
+                             "AND height_unit = 'Meter' AND blood_glucose_level_unit = 'mg/dL'")
+            : QStringLiteral("temperature_unit IS NULL AND pulse_rate_type IS NULL AND weight_unit IS NULL "
+                             "AND height_unit IS NULL AND blood_glucose_level_unit IS NULL");
+        QCOMPARE(m_database->number(QStringLiteral("SELECT COUNT(*) FROM patient_visit WHERE ") + storedUnits), 1);
     }
 
     // A file without content is reported by the file's own rule, and the

@@ -3,15 +3,19 @@
 #include "database/dao/InvestigationDAO.h"
 #include "database/model/Investigation.h"
 #include "database/model/InvestigationFile.h"
+#include "operation/ApplicationUtilitiesStartup.h"
 #include "operation/InvestigationsDownloadRunnable.h"
 #include "webservice/client/ServiceFailure.h"
 #include "webservice/client/WebServiceException.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSemaphore>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QTest>
 
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -292,6 +296,30 @@ private slots:
             }
             QCOMPARE(numbers, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
         }
+    }
+
+    // The end of the process does not wait for the rest of a download: the
+    // investigation being read is finished and no other is started. Last of
+    // all: the end closes the logging.
+    void theEndOfTheProcessStopsARunningDownload()
+    {
+        QTemporaryDir folder;
+        MemorySource source = numbered(200);
+        QSemaphore underWay;
+        source.beforeRead = [&underWay](int position) {
+            if (position == 1)
+                underWay.release();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        };
+        auto listener = std::make_shared<RecordingListener>();
+        auto runnable = std::make_shared<InvestigationsDownloadRunnable>(InvestigationSearch(), folder.path(), listener,
+                                                                         source.source());
+        ApplicationUtilities::executorService().start([runnable] { runnable->run(); });
+        QVERIFY(underWay.tryAcquire(1, 10000));
+        ApplicationUtilities::endBackgroundWork();
+        QVERIFY2(source.reads < 10, qPrintable(QString::number(source.reads)));
+        QCOMPARE(listener->reports, QStringList{QStringLiteral("finished stopped=1 failed=0")});
+        QCOMPARE(filesIn(folder.path()).size(), source.reads);
     }
 };
 

@@ -31,7 +31,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTcpServer>
 #include <QThreadPool>
 #include <QTemporaryDir>
@@ -347,22 +349,29 @@ private Q_SLOTS:
     void theConnectionProblemTestsTheTypedAddress_data()
     {
         QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("invalidBackup");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("succeeded");
-        QTest::newRow("web address") << "http://127.0.0.1" << "Connection successful" << true;
-        QTest::newRow("capital prefix stays") << "HTTP://127.0.0.1" << "Unable to connect to the main computer" << false;
+        QTest::newRow("web address") << "http://127.0.0.1" << false << "Connection successful" << true;
+        QTest::newRow("capital prefix stays")
+            << "HTTP://127.0.0.1" << false << "Unable to connect to the main computer" << false;
+        QTest::newRow("refused before any request")
+            << "http://127.0.0.1" << true << "You need to specify the duration between backup operations" << false;
     }
     void theConnectionProblemTestsTheTypedAddress()
     {
         QFETCH(QString, typed);
+        QFETCH(bool, invalidBackup);
         QFETCH(QString, message);
         QFETCH(bool, succeeded);
-        ClientPreferences::storeMainComputerAddress(std::nullopt);
+        const QString kept = QStringLiteral("192.0.2.1");
+        ClientPreferences::storeMainComputerAddress(kept);
         // The record held before: discovery's listener may be copying it on
         // a worker thread, so the dialog never writes into it.
         auto held = std::make_shared<Settings>();
         held->language = QStringLiteral("English");
-        held->mainComputerAddress = QStringLiteral("192.0.2.1");
+        held->mainComputerAddress = kept;
+        held->automaticBackup = invalidBackup;
         ApplicationState::settings(held);
         std::unique_ptr<ConnectionProblemDialog> dialog(MyQDialog::create<ConnectionProblemDialog>());
         dialog->show();
@@ -370,21 +379,35 @@ private Q_SLOTS:
         QTest::keyClicks(dialog->mainComputerAddressLineEdit, typed);
         QTest::mouseClick(dialog->okButton, Qt::LeftButton);
         const QStringList texts = textsOf(m_fixture.user().messages);
-        QCOMPARE(texts.size(), 1);
-        QCOMPARE(held->mainComputerAddress, std::optional<QString>(QStringLiteral("192.0.2.1")));
-        QCOMPARE(ApplicationState::settings() != held, succeeded);
+        QCOMPARE(texts, QStringList{message});
+        QCOMPARE(held->mainComputerAddress, std::optional<QString>(kept));
+        // Whatever the test gave, a whole new record holds the typed address.
+        const QString address = QString(typed).remove(QStringLiteral("http://"));
+        QVERIFY(ApplicationState::settings() != held);
+        QCOMPARE(ApplicationState::settings()->mainComputerAddress, std::optional<QString>(address));
+        QCOMPARE(ApplicationState::settings()->language, std::optional<QString>(QStringLiteral("English")));
         if (succeeded) {
-            QCOMPARE(ApplicationState::settings()->mainComputerAddress, std::optional<QString>(QStringLiteral("127.0.0.1")));
-            QCOMPARE(ApplicationState::settings()->language, std::optional<QString>(QStringLiteral("English")));
-            QCOMPARE(texts.first(), message);
-            QCOMPARE(ClientPreferences::mainComputerAddress(), std::optional<QString>(QStringLiteral("127.0.0.1")));
+            QCOMPARE(ClientPreferences::mainComputerAddress(), std::optional<QString>(address));
             QCOMPARE(ApplicationUtilities::serviceClient()->baseAddress(), m_standIn->baseAddress());
             QVERIFY(!dialog->isVisible());
             QVERIFY(m_fixture.user().exitStatuses.isEmpty());
         } else {
-            QVERIFY(texts.first() != QStringLiteral("Connection successful"));
             QVERIFY(dialog->isVisible());
-            QVERIFY(!ClientPreferences::mainComputerAddress());
+            QCOMPARE(ClientPreferences::mainComputerAddress(), std::optional<QString>(kept));
+            // The settings window opened from here shows what was typed.
+            QString shown;
+            QTimer poll;
+            connect(&poll, &QTimer::timeout, this, [&shown, &poll] {
+                QWidget* settings = QApplication::activeModalWidget();
+                if (settings == nullptr || !settings->inherits("SettingsDialog"))
+                    return;
+                poll.stop();
+                shown = settings->findChild<QLineEdit*>(QStringLiteral("mainComputerAddressLineEdit"))->text();
+                settings->findChild<QPushButton*>(QStringLiteral("cancelButton"))->click();
+            });
+            poll.start(20);
+            QTest::mouseClick(dialog->settingsButton, Qt::LeftButton);
+            QCOMPARE(shown, address);
             dialog->close();
             QCOMPARE(m_fixture.user().exitStatuses, QList<int>{0});
         }

@@ -385,6 +385,23 @@ private Q_SLOTS:
             QVERIFY(m_fixture.restart());
     }
 
+    // The menu goes on at once, and the new window keeps the user from the
+    // others until it closes.
+    void changePasswordOpensAModalWindowWithoutWaiting()
+    {
+        ApplicationState::standaloneMode(false);
+        trigger(Text::changePassword);
+        QWidget* opened = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->inherits("ChangePasswordDialog") && window->isVisible())
+                opened = window;
+        }
+        QVERIFY(opened != nullptr);
+        QVERIFY(opened->isModal());
+        QCOMPARE(QApplication::activeModalWidget(), opened);
+        opened->close();
+    }
+
     void aboutOpensANewWindowEachTime()
     {
         trigger(Text::about);

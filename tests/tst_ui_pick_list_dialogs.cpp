@@ -147,7 +147,8 @@ private slots:
     void chooserRemovalIsStoredAfterClosing();
     void chooserStoresRemovalsOnEscape();
     void chooserBackgroundFailureIsOnlyLogged();
-    void chooserAddsATemplateAsTheLastRow();
+    void chooserPutsAnAddedTemplateInTextOrder_data();
+    void chooserPutsAnAddedTemplateInTextOrder();
     void chooserStandsBesideItsOpener_data();
     void chooserStandsBesideItsOpener();
 
@@ -642,10 +643,23 @@ void PickListDialogsTest::chooserBackgroundFailureIsOnlyLogged()
              (QStringList{QStringLiteral("T1"), QStringLiteral("T2")}));
 }
 
-void PickListDialogsTest::chooserAddsATemplateAsTheLastRow()
+void PickListDialogsTest::chooserPutsAnAddedTemplateInTextOrder_data()
 {
-    const std::shared_ptr<TemplateList> cache =
-        templatesInBothStores(Road::MainComputer, TemplateType::PRESCRIPTION_INSTRUCTION, {QStringLiteral("T1")});
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("first") << "After meals" << QStringList{"After meals", "before bed", "Twice a day"};
+    QTest::newRow("between, whatever its case") << "once daily" << QStringList{"before bed", "once daily", "Twice a day"};
+    QTest::newRow("last") << "With water" << QStringList{"before bed", "Twice a day", "With water"};
+}
+
+// The list reads in the order of the next start at once, and so does the
+// cache that the next chooser opens on.
+void PickListDialogsTest::chooserPutsAnAddedTemplateInTextOrder()
+{
+    QFETCH(QString, typed);
+    QFETCH(QStringList, rows);
+    const std::shared_ptr<TemplateList> cache = templatesInBothStores(
+        Road::MainComputer, TemplateType::PRESCRIPTION_INSTRUCTION, {QStringLiteral("before bed"), QStringLiteral("Twice a day")});
     auto chooser = openDialog<ChooseTemplateDialog>(cache, TemplateType::PRESCRIPTION_INSTRUCTION,
                                                     ChooseTemplateDialog::Observer());
     bool answered = false;
@@ -653,16 +667,16 @@ void PickListDialogsTest::chooserAddsATemplateAsTheLastRow()
         auto* dialog = qobject_cast<AddTemplateDialog*>(QApplication::activeModalWidget());
         if (dialog == nullptr)
             return;
-        QTest::keyClicks(dialog->presetLineEdit, QStringLiteral("Twice a day"));
+        QTest::keyClicks(dialog->presetLineEdit, typed);
         QTest::mouseClick(dialog->okButton, Qt::LeftButton);
         answered = true;
     });
     QTest::mouseClick(chooser->addTemplateButton, Qt::LeftButton);
 
     QVERIFY(answered);
-    QCOMPARE(listRows(chooser->templatesListView), (QStringList{QStringLiteral("T1"), QStringLiteral("Twice a day")}));
-    QCOMPARE(texts(*cache), (QStringList{QStringLiteral("T1"), QStringLiteral("Twice a day")}));
-    QCOMPARE(storedTemplateTexts(storage(Road::MainComputer, *m_session.standIn), TemplateType::PRESCRIPTION_INSTRUCTION).size(), 2);
+    QCOMPARE(listRows(chooser->templatesListView), rows);
+    QCOMPARE(texts(*cache), rows);
+    QCOMPARE(storedTemplateTexts(storage(Road::MainComputer, *m_session.standIn), TemplateType::PRESCRIPTION_INSTRUCTION).size(), 3);
 }
 
 void PickListDialogsTest::chooserStandsBesideItsOpener_data()

@@ -946,8 +946,12 @@ void SettingsPageTest::unfilledClientPageSavesACorrectedAddress()
         ApplicationState::username(std::nullopt);
         ApplicationState::password(std::nullopt);
     }
-    // The connection problem's Settings button: the kept address is dead.
+    // The connection problem's Settings button: the kept address is dead,
+    // and so is the one the program holds since its start.
     ClientPreferences::storeMainComputerAddress(QStringLiteral("127.0.0.1:1"));
+    auto held = std::make_shared<Settings>(*ApplicationState::settings());
+    held->mainComputerAddress = QStringLiteral("127.0.0.1:1");
+    ApplicationState::settings(held);
     ApplicationUtilities::serviceClient(Utilities::createWebServiceClient(QStringLiteral("http://127.0.0.1:1/"), 2000));
     std::unique_ptr<SettingsDialog> page(MyQDialog::create<SettingsDialog>());
     page->show();

@@ -91,6 +91,8 @@ private slots:
 
     void addStoresEveryItemKind_data();
     void addStoresEveryItemKind();
+    void readingsLeftEmptyStoreNoUnit_data();
+    void readingsLeftEmptyStoreNoUnit();
     void validationKeepsTheWindowOpen_data();
     void validationKeepsTheWindowOpen();
     void closeQuestion_data();
@@ -295,6 +297,38 @@ void VisitWindowsTest::addStoresEveryItemKind()
     QCOMPARE(visit.prescriptions->size(), 1);
     QCOMPARE(visit.investigations->size(), 1);
     QCOMPARE(visit.investigations->first()->investigationFiles->first()->file, QByteArray("white cells"));
+}
+
+void VisitWindowsTest::readingsLeftEmptyStoreNoUnit_data()
+{
+    addRoadRows();
+}
+
+// The editor hands over the unit selected beside every reading, typed or
+// not; what is stored keeps only those of the readings that were taken.
+void VisitWindowsTest::readingsLeftEmptyStoreNoUnit()
+{
+    QFETCH(Road, road);
+    const std::shared_ptr<Patient> patient = storePatient(road, QStringLiteral("Weighed Only"));
+    useRoad(road);
+    QPointer<AddPatientVisitDialog> dialog =
+        MyQDialog::create<AddPatientVisitDialog>(patient, [](const std::shared_ptr<PatientVisit>&) {});
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    QTest::keyClicks(child<QLineEdit>(dialog, "weightLineEdit"), QStringLiteral("70"));
+    QTest::mouseClick(child<QPushButton>(dialog, "okButton"), Qt::LeftButton);
+    QCOMPARE(fixture.user().messages.size(), 1);
+    QCOMPARE(fixture.user().messages.first().text, text(TextKey::patientVisitAdded));
+
+    const QList<std::shared_ptr<PatientVisit>> stored = visitsOf(road, *patient->patientId);
+    QCOMPARE(stored.size(), 1);
+    const PatientVisit& visit = *stored.first();
+    QCOMPARE(visit.weight, std::optional<int>(70));
+    QCOMPARE(visit.weightUnit, std::optional<QString>(QStringLiteral("Kilogram")));
+    QCOMPARE(visit.temperatureUnit, std::nullopt);
+    QCOMPARE(visit.heightUnit, std::nullopt);
+    QCOMPARE(visit.bloodGlucoseLevelUnit, std::nullopt);
+    QCOMPARE(visit.pulseRateType, std::nullopt);
 }
 
 void VisitWindowsTest::validationKeepsTheWindowOpen_data()

@@ -19,6 +19,8 @@
 #include <QDateEdit>
 #include <QDateTimeEdit>
 #include <QDialog>
+#include <QDirIterator>
+#include <QFile>
 #include <QGlyphRun>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -35,8 +37,10 @@
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <QTextLayout>
+#include <QXmlStreamReader>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -202,6 +206,38 @@ QString withoutDirectionMarks(QString text)
     return text;
 }
 
+// The size that the window's form gives it: the geometry of the form's top
+// widget, named as the window is, in its .ui file beside the window's code.
+std::optional<QSize> formSize(const QString& formName)
+{
+    QDirIterator forms(QStringLiteral(CLINIVERON_SOURCE_DIRECTORY "/src/userinterface"),
+                       {formName + QStringLiteral(".ui")}, QDir::Files, QDirIterator::Subdirectories);
+    if (!forms.hasNext())
+        return std::nullopt;
+    QFile file(forms.next());
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QXmlStreamReader form(&file);
+    // The first geometry of the file is the top widget's own.
+    while (form.readNextStartElement() || !form.atEnd()) {
+        if (form.isStartElement() && form.name() == QLatin1String("property")
+            && form.attributes().value(QStringLiteral("name")) == QLatin1String("geometry")) {
+            QSize size;
+            while (!(form.isEndElement() && form.name() == QLatin1String("rect")) && !form.atEnd()) {
+                form.readNext();
+                if (form.isStartElement() && form.name() == QLatin1String("width"))
+                    size.setWidth(form.readElementText().toInt());
+                else if (form.isStartElement() && form.name() == QLatin1String("height"))
+                    size.setHeight(form.readElementText().toInt());
+            }
+            return size;
+        }
+        if (!form.isStartElement())
+            form.readNext();
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 class TestWindowContracts : public QObject {
@@ -234,7 +270,7 @@ private Q_SLOTS:
         for (const DeveloperWindow& window : WindowRegistry::windows())
             QTest::newRow(qPrintable(window.name())) << window.name();
     }
-    std::unique_ptr<QWidget> buildRegistered(const QString& name)
+    std::unique_ptr<QWidget> buildRegistered(const QString& name, bool shown = true)
     {
         const std::optional<DeveloperWindow> window = WindowRegistry::find(name);
         if (!window)
@@ -242,7 +278,7 @@ private Q_SLOTS:
         if (window->clientMode)
             DeveloperSession::useClientMode(m_fixture.folder());
         std::unique_ptr<QWidget> built(window->build());
-        if (built) {
+        if (built && shown) {
             built->show();
             QCoreApplication::processEvents();
         }
@@ -282,6 +318,63 @@ private Q_SLOTS:
                 QVERIFY2(header->sectionResizeMode(column) == QHeaderView::Interactive,
                          qPrintable(name + QStringLiteral(" column ") + QString::number(column)));
         }
+    }
+
+    // Every text of a label can be read: no shown label is lower than its
+    // text needs at the width the window gives it (a word-wrapped message
+    // takes as many lines as its words fill), in either language.
+    void everyLabelIsAsHighAsItsText_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<Language>("language");
+        for (const DeveloperWindow& window : WindowRegistry::windows()) {
+            for (const Language language : {Language::ENGLISH, Language::ARABIC})
+                QTest::addRow("%s %s", qPrintable(window.name()), language == Language::ENGLISH ? "English" : "Arabic")
+                    << window.name() << language;
+        }
+    }
+    void everyLabelIsAsHighAsItsText()
+    {
+        QFETCH(QString, window);
+        QFETCH(Language, language);
+        UiFixture::useLanguage(language);
+        const std::unique_ptr<QWidget> built = buildRegistered(window);
+        QVERIFY(built);
+        for (QLabel* label : shownWidgets<QLabel>(built.get())) {
+            if (label->text().isEmpty())
+                continue;
+            const int needed = label->hasHeightForWidth() ? label->heightForWidth(label->width())
+                                                          : label->minimumSizeHint().height();
+            QVERIFY2(label->height() >= needed,
+                     qPrintable(QStringLiteral("%1 is %2 high at %3 wide, its text needs %4")
+                                    .arg(label->objectName()).arg(label->height()).arg(label->width()).arg(needed)));
+        }
+    }
+
+    // A window opens at the size of its form, not shrunk to its fields'
+    // minimum, with the room of its spacers; it is larger only by what its
+    // texts need in the language shown.
+    void everyWindowOpensAtItsFormsSize_data() { everyLabelIsAsHighAsItsText_data(); }
+    void everyWindowOpensAtItsFormsSize()
+    {
+        QFETCH(QString, window);
+        QFETCH(Language, language);
+        UiFixture::useLanguage(language);
+        // As it opens: a combo box's first showing may change what it asks.
+        const std::unique_ptr<QWidget> built = buildRegistered(window, false);
+        QVERIFY(built);
+        const std::optional<QSize> form = formSize(built->objectName());
+        if (!form)
+            QSKIP("a message box has no form of its own");
+        QLayout* layout = built->layout();
+        // These fit themselves to their contents: their layout keeps them at
+        // its size, and the menu takes the size of its rows when shown.
+        if ((layout != nullptr && layout->sizeConstraint() == QLayout::SetFixedSize) || built->inherits("MenuDialog"))
+            QSKIP("the window takes the size of its contents");
+        QSize needed = form->expandedTo(built->minimumSizeHint());
+        if (layout != nullptr && layout->hasHeightForWidth())
+            needed.setHeight(std::max(needed.height(), layout->totalHeightForWidth(needed.width())));
+        QCOMPARE(built->size(), needed);
     }
 
     // In Arabic a note is written from the right edge: its empty cursor

@@ -118,22 +118,33 @@ void loadTemplates()
     fillTemplateCaches(TemplateDAO::instance()->find(&search));
 }
 
+namespace {
+
+bool templateComesFirst(const std::shared_ptr<Template>& left, const std::shared_ptr<Template>& right)
+{
+    if (!left || !right)
+        return left && !right;
+    const QString leftText = left->text.value_or(QString());
+    const QString rightText = right->text.value_or(QString());
+    if (const int order = leftText.compare(rightText, Qt::CaseInsensitive); order != 0)
+        return order < 0;
+    if (const int order = leftText.compare(rightText, Qt::CaseSensitive); order != 0)
+        return order < 0;
+    if (left->templateId && right->templateId)
+        return *left->templateId < *right->templateId;
+    return left->templateId.has_value() && !right->templateId.has_value();
+}
+
+} // namespace
+
 void sortTemplates(TemplateList& templates)
 {
-    std::stable_sort(templates.begin(), templates.end(),
-                     [](const std::shared_ptr<Template>& left, const std::shared_ptr<Template>& right) {
-                         if (!left || !right)
-                             return left && !right;
-                         const QString leftText = left->text.value_or(QString());
-                         const QString rightText = right->text.value_or(QString());
-                         if (const int order = leftText.compare(rightText, Qt::CaseInsensitive); order != 0)
-                             return order < 0;
-                         if (const int order = leftText.compare(rightText, Qt::CaseSensitive); order != 0)
-                             return order < 0;
-                         if (left->templateId && right->templateId)
-                             return *left->templateId < *right->templateId;
-                         return left->templateId.has_value() && !right->templateId.has_value();
-                     });
+    std::stable_sort(templates.begin(), templates.end(), templateComesFirst);
+}
+
+qsizetype templatePosition(const TemplateList& templates, const std::shared_ptr<Template>& entry)
+{
+    return std::upper_bound(templates.begin(), templates.end(), entry, templateComesFirst) - templates.begin();
 }
 
 std::shared_ptr<Settings> loadSettings()

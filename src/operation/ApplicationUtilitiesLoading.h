@@ -41,6 +41,9 @@ void loadTemplates();
 // case, then by text, then by key (a template without a key last). Keys are
 // drawn at random, so they alone would give no order a user can follow.
 void sortTemplates(TemplateList& templates);
+// Where the template belongs in a list in that order: after every template
+// that does not come after it.
+qsizetype templatePosition(const TemplateList& templates, const std::shared_ptr<Template>& entry);
 
 // The settings record (the first row on the main computer), stored in
 // ApplicationState::settings() and returned. An empty settings table throws

@@ -11,6 +11,7 @@
 #include "enumeration/TextConstant.h"
 #include "operation/ApplicationUtilitiesLoading.h"
 #include "operation/AutomaticBackup.h"
+#include "operation/InvestigationsDownloadRunnable.h"
 #include "operation/LanguageSwitch.h"
 #include "operation/SendingToServerAppender.h"
 #include "operation/SingleInstanceLock.h"
@@ -217,6 +218,9 @@ void endBackgroundWork()
     stopScheduledTasks();
     QThreadPool& pool = executorService();
     pool.clear();
+    // A download of a practice's files can run for minutes: it ends with the
+    // investigation under way instead of being waited for.
+    InvestigationsDownloadRunnable::stopAll();
     // Waits for the threads themselves: a thread that ended after the
     // process's static objects would find its thread-local storage's owner
     // gone and warn into a logging that is being destroyed.

@@ -58,10 +58,12 @@ QThreadPool& executorService();
 // The end of the process's own threads, for the end of the process, before
 // its static objects go: discovery's listeners and answering sides are asked
 // to end (Discovery::endAll()), a scheduled backup is cancelled or awaited,
-// the shared pool drops its queued tasks and waits until every running one
-// has returned and every thread of the pool has ended (a task that waits
-// for the main computer ends within its time-out), and then the logging is
-// closed (Logging::close()). Window thread; the process ends afterwards.
+// the shared pool drops its queued tasks, a running investigation download
+// is asked to stop after the investigation under way, and the pool waits
+// until every running task has returned and every thread of the pool has
+// ended (a task that waits for the main computer ends within its time-out),
+// and then the logging is closed (Logging::close()). Window thread; the
+// process ends afterwards.
 void endBackgroundWork();
 
 // ---- automatic backup schedule --------------------------------------------

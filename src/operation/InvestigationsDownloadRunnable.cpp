@@ -13,6 +13,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <mutex>
+#include <set>
+
 namespace {
 
 const Logging::Logger& logger()
@@ -34,7 +37,48 @@ InvestigationSearch singleInvestigationSearch(qint64 id)
     return search;
 }
 
+// The downloads under way: a run() is listed from its start to its return,
+// so a listed one is alive while the lock is held.
+std::mutex& runningMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::set<InvestigationsDownloadRunnable*>& running()
+{
+    static std::set<InvestigationsDownloadRunnable*> downloads;
+    return downloads;
+}
+
+class RunningDownload {
+public:
+    explicit RunningDownload(InvestigationsDownloadRunnable* download)
+        : m_download(download)
+    {
+        const std::lock_guard<std::mutex> lock(runningMutex());
+        running().insert(m_download);
+    }
+    ~RunningDownload()
+    {
+        const std::lock_guard<std::mutex> lock(runningMutex());
+        running().erase(m_download);
+    }
+    RunningDownload(const RunningDownload&) = delete;
+    RunningDownload& operator=(const RunningDownload&) = delete;
+
+private:
+    InvestigationsDownloadRunnable* m_download;
+};
+
 } // namespace
+
+void InvestigationsDownloadRunnable::stopAll()
+{
+    const std::lock_guard<std::mutex> lock(runningMutex());
+    for (InvestigationsDownloadRunnable* download : running())
+        download->terminated.store(true);
+}
 
 InvestigationsDownloadRunnable::Source InvestigationsDownloadRunnable::Source::forCurrentMode()
 {
@@ -75,6 +119,7 @@ InvestigationsDownloadRunnable::InvestigationsDownloadRunnable(
 
 void InvestigationsDownloadRunnable::run()
 {
+    const RunningDownload listed(this);
     try {
         const QList<qint64> ids = m_source.ids(m_investigationSearch);
         if (ids.isEmpty()) {

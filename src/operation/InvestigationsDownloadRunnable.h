@@ -71,6 +71,10 @@ public:
     // Runs the download on the calling thread (a worker of the pool).
     void run();
 
+    // Sets the stop request of every download whose run() has begun and not
+    // returned, for the end of the process. Any thread.
+    static void stopAll();
+
 private:
     // Writes the files of one investigation; false after a failed write.
     bool writeFiles(const Investigation& investigation);

@@ -248,10 +248,12 @@ void PatientVisitDAO::validatePatientExistence(const PatientVisit& visit)
 void PatientVisitDAO::validate(PatientVisit& visit)
 {
     nullEmptyStrings(&visit);
-    // The units of temperature, height and blood glucose are kept without
-    // a reading: they are the unit the visit editor had selected.
+    // The editor hands over the unit selected beside every reading, taken
+    // or not; a stored unit must describe a stored value.
     if (outside(visit.temperature, 0, 200))
         throw ValidationException(ErrorCode::TEMPERATURE_NOT_VALID);
+    if (!visit.temperature)
+        visit.temperatureUnit.reset();
     if (outside(visit.pulseRate, 0, 220))
         throw ValidationException(ErrorCode::PULSE_RATE_NOT_VALID);
     if (!visit.pulseRate)
@@ -266,8 +268,12 @@ void PatientVisitDAO::validate(PatientVisit& visit)
         visit.weightUnit.reset();
     if (outside(visit.height, 0.0f, 400.0f))
         throw ValidationException(ErrorCode::HEIGHT_NOT_VALID);
+    if (!visit.height)
+        visit.heightUnit.reset();
     if (outside(visit.bloodGlucoseLevel, 0.0f, 700.0f))
         throw ValidationException(ErrorCode::BLOOD_GLUCOSE_LEVEL_NOT_VALID);
+    if (!visit.bloodGlucoseLevel)
+        visit.bloodGlucoseLevelUnit.reset();
     // Files without content count nothing here, so that the file's own
     // check reports them when they are written.
     if (visit.investigations && visit.investigationFilesSize() > PatientVisit::maximumInvestigationFilesSize)

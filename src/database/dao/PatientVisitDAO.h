@@ -75,17 +75,17 @@ public:
 
     // In this order, the first failure ends it (all bounds inclusive):
     //  1. blank texts become none (in the caller's record);
-    //  2. temperature outside 0..200: TEMPERATURE_NOT_VALID (without a
-    //     temperature its unit is kept, as are those of height and blood
-    //     glucose: the unit the editor had selected);
+    //  2. temperature outside 0..200: TEMPERATURE_NOT_VALID; none: the unit
+    //     becomes none;
     //  3. pulse rate outside 0..220: PULSE_RATE_NOT_VALID; none: its type
     //     becomes none;
     //  4. only one of the two blood pressure readings:
     //     BLOOD_PRESSURE_MEASUREMENT_INCOMPLETE; systolic outside 0..400,
     //     then diastolic outside 0..200: BLOOD_PRESSURE_NOT_VALID;
     //  5. weight outside 0..3000: WEIGHT_NOT_VALID; none: unit none;
-    //  6. height outside 0..400: HEIGHT_NOT_VALID;
-    //  7. blood glucose outside 0..700: BLOOD_GLUCOSE_LEVEL_NOT_VALID;
+    //  6. height outside 0..400: HEIGHT_NOT_VALID; none: unit none;
+    //  7. blood glucose outside 0..700: BLOOD_GLUCOSE_LEVEL_NOT_VALID; none:
+    //     unit none;
     //  8. the contents of all files of the investigations of the list above
     //     PatientVisit::maximumInvestigationFilesSize bytes:
     //     ValidationException(investigationFilesSizeTooBig). A file without

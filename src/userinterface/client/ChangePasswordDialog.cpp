@@ -45,7 +45,6 @@ void ChangePasswordDialog::retranslateUi()
 void ChangePasswordDialog::initialize()
 {
     setWindowIcon(value(Icon::PASSWORD));
-    setModal(false);
     setAttribute(Qt::WA_DeleteOnClose);
     connect(changeButton, &QPushButton::clicked, this, &ChangePasswordDialog::changeButtonClicked);
     connect(cancelButton, &QPushButton::clicked, this, &ChangePasswordDialog::cancelButtonClicked);

@@ -10,7 +10,8 @@
 // later request carries. A remembered login is rewritten with the new
 // password, so that the next login does not fail with the old one.
 //
-// Made by the menu for each use, not modal; deletes itself when closed.
+// Made by the menu for each use and shown without waiting; modal while it
+// is open, so the other windows wait for it. Deletes itself when closed.
 // Window thread only.
 class ChangePasswordDialog : public ChangePasswordUI {
     Q_OBJECT

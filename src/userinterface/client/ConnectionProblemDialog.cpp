@@ -45,14 +45,15 @@ void ConnectionProblemDialog::okButtonClicked()
 void ConnectionProblemDialog::testAddress()
 {
     const QString address = mainComputerAddressLineEdit->text().remove(QStringLiteral("http://"));
-    // A new record replaces the held one whole, and only once the address
-    // answers: discovery's listener may be copying the held one on a worker
-    // thread.
+    // The typed address is held whatever the test gives, so that the
+    // Settings button shows it. A new record replaces the held one whole:
+    // discovery's listener may be copying the held one on a worker thread.
     const std::shared_ptr<Settings> held = ApplicationState::settings();
     auto settings = held ? std::make_shared<Settings>(*held) : std::make_shared<Settings>();
     if (!held)
         settings->language = ClientPreferences::language();
     settings->mainComputerAddress = address;
+    ApplicationState::settings(settings);
     settings->validate();
 
     const std::shared_ptr<WebServiceClient> test =
@@ -63,7 +64,6 @@ void ConnectionProblemDialog::testAddress()
 
     // A client keeps the address in its own preferences: it has no settings table.
     ClientPreferences::storeMainComputerAddress(address);
-    ApplicationState::settings(settings);
     const std::shared_ptr<WebServiceClient> client = ApplicationUtilities::reloadServiceClient();
     // Before a login the main computer tells its settings to nobody; the
     // login fetches them.

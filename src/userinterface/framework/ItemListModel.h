@@ -42,6 +42,13 @@ public:
         valuesList.append(items);
         this->endChange();
     }
+    // Before the item at the position; at the end when it is size().
+    void insert(int position, const Item& item)
+    {
+        this->beginChange();
+        valuesList.insert(position, item);
+        this->endChange();
+    }
     void add(const std::optional<List>& items)
     {
         if (items)

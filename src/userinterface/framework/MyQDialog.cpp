@@ -51,10 +51,11 @@ void MyQDialog::runConstructionSequence()
     setupUi();
     retranslateUi();
     // The localised texts may need more room than the form's English ones.
-    resize(size().expandedTo(minimumSizeHint()));
+    Utilities::growToFitTexts(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     centreAboveMiddle(this);
     const QPoint centred = pos();
+    const QSize formed = size();
     initialize();
     Utilities::prepareDateEditors(this);
     Utilities::prepareTables(this);
@@ -62,15 +63,12 @@ void MyQDialog::runConstructionSequence()
     Utilities::prepareLabels(this);
     Utilities::prepareProgressBars(this);
     Utilities::focusFirstField(this);
-    // A form of fields alone (nothing that scrolls) opens as high as its
-    // fields need, without the empty band its spacers would stretch into;
-    // initialize() has hidden what it hides.
-    if (!Utilities::growsVertically(this)) {
-        resize(width(), minimumSizeHint().height());
-        // Centred again unless initialize() has placed the window itself.
-        if (pos() == centred)
-            centreAboveMiddle(this);
-    }
+    // What initialize() filled in may need more room still; the window keeps
+    // its form's size otherwise, the room its spacers take included.
+    Utilities::growToFitTexts(this);
+    // Centred again unless initialize() has placed the window itself.
+    if (size() != formed && pos() == centred)
+        centreAboveMiddle(this);
 }
 
 void MyQDialog::operation(const MyRunnable& action)

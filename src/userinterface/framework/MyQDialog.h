@@ -44,8 +44,10 @@ class WebServiceClient;
 //   centring (35 pixels above the screen's centre), initialize(), then every
 //   date editor, table, list, note and label of the window as
 //   Utilities::prepareDateEditors, prepareTables, prepareTextEditors and
-//   prepareLabels set them up, and last the focus on the window's first
-//   field unless initialize() gave it to another (Utilities::focusFirstField).
+//   prepareLabels set them up, the focus on the window's first field unless
+//   initialize() gave it to another (Utilities::focusFirstField), and last
+//   the size: the form's own, larger only where the window's texts need
+//   more room (Utilities::growToFitTexts), centred again when it grew.
 // A failure anywhere in it deletes the window and reaches the caller of
 // create(); the window is never shown. The caller owns the new window (set
 // Qt::WA_DeleteOnClose or delete it) and shows it or runs exec().

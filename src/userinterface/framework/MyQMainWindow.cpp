@@ -13,7 +13,7 @@ void MyQMainWindow::runConstructionSequence()
     centreAboveMiddle(this);
     setupUi();
     retranslateUi();
-    resize(size().expandedTo(minimumSizeHint()));
+    Utilities::growToFitTexts(this);
     initialize();
     // The page placed inside chose its field as a window of its own; the
     // main window opens on a field too, not on its menu button.

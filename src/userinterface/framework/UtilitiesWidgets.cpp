@@ -4,7 +4,6 @@
 #include "exception/ValidationException.h"
 
 #include <QAbstractButton>
-#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -14,6 +13,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -545,15 +545,16 @@ void orderTabs(std::initializer_list<QWidget*> chain)
         (*chain.begin())->setFocus(Qt::OtherFocusReason);
 }
 
-bool growsVertically(QWidget* window)
+void growToFitTexts(QWidget* window)
 {
-    // Those on another tab count; the lists of a combo box's or a date
-    // editor's pop-up are windows of their own.
-    for (QAbstractScrollArea* area : window->findChildren<QAbstractScrollArea*>()) {
-        if (area->window() == window && !area->isHidden())
-            return true;
-    }
-    return false;
+    window->ensurePolished();
+    QSize needed = window->size().expandedTo(window->minimumSizeHint());
+    // A layout's minimum leaves a word-wrapped text a guess of its lines;
+    // at the window's width it knows them.
+    if (QLayout* layout = window->layout(); layout != nullptr && layout->hasHeightForWidth())
+        needed.setHeight(std::max(needed.height(), layout->totalHeightForWidth(needed.width())));
+    if (needed != window->size())
+        window->resize(needed);
 }
 
 void prepareProgressBars(QWidget* root)

@@ -280,10 +280,10 @@ void fitColumns(QTableView* table);
 // window opens.
 void orderTabs(std::initializer_list<QWidget*> chain);
 
-// Whether the window shows a widget that scrolls its contents (a table, a
-// list, a text editor, a scroll area), which the room of a larger window
-// serves.
-bool growsVertically(QWidget* window);
+// Makes the window as large as its texts need, never smaller: at least its
+// layout's minimum size, and as high as its word-wrapped texts need at the
+// window's width.
+void growToFitTexts(QWidget* window);
 
 // A progress bar in a right-to-left window shows its percentage, which the
 // style draws in the background's colour on a mirrored bar.

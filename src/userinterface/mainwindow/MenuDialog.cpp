@@ -197,9 +197,10 @@ void MenuDialog::settingsActionTriggered()
 void MenuDialog::editPasswordActionTriggered()
 {
     operation([this] {
+        // Shown without waiting for it, and modal like every dialog: the
+        // other windows wait until the password is changed or left.
         auto* dialog = MyQDialog::create<ChangePasswordDialog>();
         dialog->setAttribute(Qt::WA_DeleteOnClose);
-        dialog->setModal(false);
         dialog->show();
         closeMenu();
     });

@@ -3,6 +3,7 @@
 #include "bean/PickListCaches.h"
 #include "bean/Text.h"
 #include "exception/ValidationException.h"
+#include "operation/ApplicationUtilitiesLoading.h"
 #include "operation/PickListStore.h"
 
 AddTemplateDialog::AddTemplateDialog(TemplateType templateType, Observer callerObserver)
@@ -37,7 +38,9 @@ void AddTemplateDialog::okButtonClicked()
             const PickListStore store(nullptr, templateDAO, webServiceClient);
             return store.addTemplate(entry, payload());
         },
-        [this] { return PickListCaches::templates(templateType); }, callerObserver);
+        [this] { return PickListCaches::templates(templateType); }, callerObserver,
+        // In the order of the next load, at once.
+        ApplicationUtilities::templatePosition);
 }
 
 void AddTemplateDialog::cancelButtonClicked()

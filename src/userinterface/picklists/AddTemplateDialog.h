@@ -9,7 +9,8 @@
 
 // Adds one template of a type, as AddPresetDialog adds a preset: OK stores
 // it at once (on a client through add_preset with the template slot),
-// appends the stored record to the type's cache, closes the dialog and
+// puts the stored record into the type's cache where the order of
+// ApplicationUtilities::sortTemplates() places it, closes the dialog and
 // hands that record to the opener's observer. A blank text is refused with
 // templateNotSpecified and nothing is stored.
 //

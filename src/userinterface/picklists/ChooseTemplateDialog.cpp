@@ -3,6 +3,7 @@
 #include "bean/Text.h"
 #include "database/model/Template.h"
 #include "enumeration/Icon.h"
+#include "operation/ApplicationUtilitiesLoading.h"
 #include "operation/LanguageSwitch.h"
 #include "operation/PickListStore.h"
 #include "userinterface/picklists/AddTemplateDialog.h"
@@ -79,8 +80,11 @@ void ChooseTemplateDialog::addTemplateButtonClicked()
         const QPointer<ChooseTemplateDialog> chooser(this);
         const std::unique_ptr<AddTemplateDialog> dialog(
             MyQDialog::create<AddTemplateDialog>(templateType, [chooser](const std::shared_ptr<Template>& added) {
+                // Where the next start will list it.
                 if (chooser)
-                    chooser->templatesListModel->add(added);
+                    chooser->templatesListModel->insert(
+                        static_cast<int>(ApplicationUtilities::templatePosition(chooser->templatesListModel->items(), added)),
+                        added);
             }));
         dialog->exec();
     });

@@ -17,7 +17,8 @@ struct Template;
 // to the opener's observer as one string: each text followed by one blank,
 // in ascending row order ("T1 T3 "), the empty string when none is
 // selected. New Template adds one through AddTemplateDialog (stored at
-// once, and appended to the cache by that dialog); the remove button takes
+// once, and put into the cache by that dialog), shown in the list in the
+// order of the templates' texts; the remove button takes
 // the selected templates out of the list and out of the cache at once and
 // remembers them. The remembered removals are stored when the chooser
 // closes, by OK, Close, the window's close box or Escape, on the shared

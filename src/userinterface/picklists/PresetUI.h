@@ -30,18 +30,21 @@ protected:
     std::optional<QString> typedText() const;
 
     // The OK action, run through operation(): store() stores the new record
-    // and gives the stored one, which goes into the cache, then the dialog
-    // closes and the observer gets that same record. A failure of store()
-    // leaves the dialog open with the text as typed, and the cache and the
-    // observer untouched.
+    // and gives the stored one, which goes into the cache at the place that
+    // position() gives (last without it), then the dialog closes and the
+    // observer gets that same record. A failure of store() leaves the dialog
+    // open with the text as typed, and the cache and the observer untouched.
     template <class Record>
     void addEntry(const std::function<std::shared_ptr<Record>()>& store,
                   const std::function<std::shared_ptr<QList<std::shared_ptr<Record>>>()>& cache,
-                  const std::function<void(const std::shared_ptr<Record>&)>& observer)
+                  const std::function<void(const std::shared_ptr<Record>&)>& observer,
+                  const std::function<qsizetype(const QList<std::shared_ptr<Record>>&, const std::shared_ptr<Record>&)>&
+                      position = nullptr)
     {
         operation([&] {
             const std::shared_ptr<Record> stored = store();
-            cache()->append(stored);
+            const std::shared_ptr<QList<std::shared_ptr<Record>>> list = cache();
+            list->insert(position ? position(*list, stored) : list->size(), stored);
             close();
             if (observer)
                 observer(stored);

@@ -326,8 +326,14 @@ std::optional<QString> SettingsDialog::shownLanguage() const
 
 std::optional<QString> SettingsDialog::shownAddress() const
 {
-    return ownFirst(standaloneMode() ? std::nullopt : ClientPreferences::mainComputerAddress(),
-                    &Settings::mainComputerAddress);
+    // On a client the held record carries the address last typed there, also
+    // one whose test failed; a record read from the main computer may carry
+    // none, and the preferences tell it then.
+    const std::shared_ptr<Settings> held = ApplicationState::settings();
+    const std::optional<QString> typed = held ? held->mainComputerAddress : std::nullopt;
+    if (standaloneMode() || (typed && !typed->trimmed().isEmpty()))
+        return typed;
+    return ownFirst(ClientPreferences::mainComputerAddress(), &Settings::mainComputerAddress);
 }
 
 void SettingsDialog::automaticBackupCheckBoxToggled()
