@@ -482,6 +482,23 @@ private slots:
                                      "INSERT INTO complaint (complaint_id, patient_id) VALUES (99, 123456)")));
     }
 
+    // The copy narrows the live connection's cache while the whole file
+    // passes through it; left narrow, every later search would decrypt its
+    // pages again.
+    void theLiveConnectionKeepsItsCacheThroughARestore()
+    {
+        fillPractice(connection());
+        const QString backupPath = path(QStringLiteral("cache.cvbackup"));
+        m_dao->backup(backupPath);
+        const auto cacheSize = [this] {
+            DatabaseStatement size(connection(), QStringLiteral("PRAGMA cache_size"));
+            return size.step() ? size.columnInt64(0) : 0;
+        };
+        const qint64 before = cacheSize();
+        m_dao->restore(backupPath);
+        QCOMPARE(cacheSize(), before);
+    }
+
     void aFileThatIsNotAnIntactBackupIsRefused_data()
     {
         QTest::addColumn<QString>("damage");

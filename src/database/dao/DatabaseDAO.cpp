@@ -657,6 +657,37 @@ QList<DatabaseDAO::RestoreStep> checkRestoredFile(const SpringConfiguration& con
     return parts.finish();
 }
 
+// A connection's page cache kept small while the whole file passes through
+// it, and set back afterwards.
+class CopyCache {
+public:
+    explicit CopyCache(DatabaseConnection& connection)
+        : m_connection(connection)
+    {
+        DatabaseStatement size(connection, QStringLiteral("PRAGMA cache_size"));
+        size.step();
+        m_size = size.columnInt64(0);
+        size.reset();
+        connection.execute(QStringLiteral("PRAGMA cache_size = %1").arg(pagesKibibytes));
+    }
+    ~CopyCache()
+    {
+        try {
+            m_connection.execute(QStringLiteral("PRAGMA cache_size = %1").arg(m_size));
+        } catch (const DatabaseException& failure) {
+            logger()->warn("The page cache keeps the size of the copy: {}", failure.what());
+        }
+    }
+    CopyCache(const CopyCache&) = delete;
+    CopyCache& operator=(const CopyCache&) = delete;
+
+private:
+    // Negative: a size in KiB rather than in pages.
+    static constexpr int pagesKibibytes = -2048;
+    DatabaseConnection& m_connection;
+    qint64 m_size = 0;
+};
+
 // Writes every page of the checked database over the live one, in one write
 // transaction of the engine: every connection on the live file, in this
 // process or another, sees the old content until it commits and the new
@@ -665,6 +696,10 @@ QList<DatabaseDAO::RestoreStep> checkRestoredFile(const SpringConfiguration& con
 // the engine wait its busy timeout; the copy tries again until deadline.
 void copyDatabase(DatabaseConnection& source, DatabaseConnection& live, std::chrono::steady_clock::time_point deadline)
 {
+    // Each page passes once through both caches, which would otherwise fill
+    // with tens of MB of pages that nobody reads again.
+    const CopyCache sourceCache(source);
+    const CopyCache liveCache(live);
     sqlite3_backup* copy = sqlite3_backup_init(live.handle(), "main", source.handle(), "main");
     if (copy == nullptr)
         throw SqlCipherDriver::failure(live.handle(), sqlite3_errcode(live.handle()));
