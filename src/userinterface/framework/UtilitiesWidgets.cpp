@@ -4,6 +4,7 @@
 #include "exception/ValidationException.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCalendarWidget>
@@ -22,6 +23,8 @@
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QTabBar>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTextOption>
@@ -341,6 +344,25 @@ void layOutCellsByTheirText(QAbstractItemView* view)
     }
 }
 
+// A push button in a dialog runs on Return; a tool button only on Space.
+class ReturnClicks final : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* button = qobject_cast<QToolButton*>(watched);
+        if (button == nullptr || (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        button->click();
+        return true;
+    }
+};
+
 // Marks a table that has been set up.
 const char* const preparedTableProperty = "cliniveronPreparedTable";
 
@@ -543,6 +565,18 @@ void orderTabs(std::initializer_list<QWidget*> chain)
     }
     if (chain.size() > 0)
         (*chain.begin())->setFocus(Qt::OtherFocusReason);
+}
+
+void reachFromTheKeyboard(QToolBar* toolBar)
+{
+    auto* clicks = new ReturnClicks(toolBar);
+    for (QAction* action : toolBar->actions()) {
+        auto* button = qobject_cast<QToolButton*>(toolBar->widgetForAction(action));
+        if (button == nullptr)
+            continue;
+        button->setFocusPolicy(Qt::StrongFocus);
+        button->installEventFilter(clicks);
+    }
 }
 
 bool growsVertically(QWidget* window)

@@ -21,6 +21,7 @@
 #include <type_traits>
 
 class QDateTimeEdit;
+class QToolBar;
 class QWidget;
 
 // The widget helpers through which windows fill combo boxes, lists and
@@ -279,6 +280,11 @@ void fitColumns(QTableView* table);
 // chain follows the one before it, and the first takes the focus when the
 // window opens.
 void orderTabs(std::initializer_list<QWidget*> chain);
+
+// The tool bar's buttons take the focus from Tab like the other controls
+// (a tool bar's own buttons take none) and run their command on Return,
+// Enter or Space. For the buttons of the actions it holds now.
+void reachFromTheKeyboard(QToolBar* toolBar);
 
 // Whether the window shows a widget that scrolls its contents (a table, a
 // list, a text editor, a scroll area), which the room of a larger window
