@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QBrush>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListView>
 #include <QTableView>
@@ -180,6 +181,53 @@ private Q_SLOTS:
         view.clearSelection();
         QCOMPARE(Utilities::selectedItem<Preset>(&view), m_giza);
         QCOMPARE(Utilities::selectedItem<AbstractModel>(&view), std::static_pointer_cast<AbstractModel>(m_giza));
+    }
+
+    // A prepared table keeps its last column over the rest of its width
+    // after every fill, add and edit, as it does empty: no blank strip
+    // stays at its far side.
+    void aTableKeepsItsLastColumnStretched_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("filled") << "fill";
+        QTest::newRow("a row added") << "add";
+        QTest::newRow("a row edited") << "edit";
+        QTest::newRow("refitted by its window") << "refit";
+        QTest::newRow("right to left") << "rightToLeft";
+    }
+    void aTableKeepsItsLastColumnStretched()
+    {
+        QFETCH(QString, change);
+        QWidget window;
+        if (change == QLatin1String("rightToLeft"))
+            window.setLayoutDirection(Qt::RightToLeft);
+        auto* table = new QTableView(&window);
+        table->setGeometry(0, 0, 772, 300);
+        const TableColumns columns{{QStringLiteral("name"), TextKey::name}, {QStringLiteral("presetType"), TextKey::note}};
+        MyQTableModel<Preset>* model = Utilities::populateTable(table, QList<std::shared_ptr<Preset>>(), columns);
+        Utilities::prepareTables(&window);
+        window.resize(772, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QHeaderView* header = table->horizontalHeader();
+        const auto filled = [&] { return header->sectionPosition(header->count() - 1) + header->sectionSize(header->count() - 1); };
+        QCOMPARE(filled(), table->viewport()->width());
+
+        const auto cairo = preset(21, QStringLiteral("Cairo"));
+        const auto giza = preset(22, QStringLiteral("Giza"));
+        model = Utilities::populateTable(table, QList<std::shared_ptr<Preset>>{cairo, giza}, columns);
+        if (change == QLatin1String("add"))
+            model->add(preset(13, QStringLiteral("Aswan")));
+        if (change == QLatin1String("edit")) {
+            giza->name = QStringLiteral("Giza Governorate");
+            model->changed();
+        }
+        if (change == QLatin1String("refit"))
+            Utilities::fitColumns(table);
+        QCoreApplication::processEvents();
+        QCOMPARE(filled(), table->viewport()->width());
+        // The other columns still fit their contents.
+        QVERIFY(header->sectionSize(0) < table->viewport()->width() / 2);
     }
 
     void datesCrossTheEditorsWithARealEmptyState_data()

@@ -515,6 +515,10 @@ void fitColumns(QTableView* table)
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setStretchLastSection(true);
     table->resizeColumnsToContents();
+    // Fitting the last column to its contents takes it out of its stretch
+    // until the table is next resized: the stretch is laid out afresh.
+    header->setStretchLastSection(false);
+    header->setStretchLastSection(true);
 }
 
 void prepareTextEditors(QWidget* root)
