@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QValidator>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSpinBox>
@@ -248,6 +249,16 @@ private:
     QPointer<QAbstractItemModel> m_model;
 };
 
+// A leading or left alignment made to hold at the right whatever the
+// direction of the text; any other alignment as it is.
+Qt::Alignment fromTheRight(Qt::Alignment alignment)
+{
+    const Qt::Alignment horizontal = alignment & Qt::AlignHorizontal_Mask;
+    if (horizontal == Qt::AlignLeft || horizontal == Qt::AlignLeading || horizontal == 0)
+        return (alignment & ~Qt::AlignHorizontal_Mask) | Qt::AlignRight | Qt::AlignAbsolute;
+    return alignment;
+}
+
 // The height of a line of text in the widget's font, with the glyphs of
 // every script a row may hold: the fall-back fonts that draw Arabic reach
 // higher and lower than the Latin font whose metrics the views use.
@@ -315,9 +326,7 @@ protected:
         }
         if (option->text.isRightToLeft())
             return;
-        const Qt::Alignment horizontal = option->displayAlignment & Qt::AlignHorizontal_Mask;
-        if (horizontal == Qt::AlignLeft || horizontal == Qt::AlignLeading || horizontal == 0)
-            option->displayAlignment = (option->displayAlignment & ~Qt::AlignHorizontal_Mask) | Qt::AlignRight | Qt::AlignAbsolute;
+        option->displayAlignment = fromTheRight(option->displayAlignment);
         option->direction = Qt::LeftToRight;
     }
 
@@ -545,6 +554,18 @@ void prepareLabels(QWidget* root)
     for (QAbstractSpinBox* box : root->findChildren<QAbstractSpinBox*>()) {
         if (qobject_cast<QDateTimeEdit*>(box) == nullptr)
             box->setLocale(QLocale::c());
+        if (!isInsideCalendar(box, root) && box->layoutDirection() == Qt::RightToLeft)
+            box->setAlignment(fromTheRight(box->alignment()));
+    }
+    // A field follows the direction of its text, and digits, even
+    // Arabic-Indic ones, are no right-to-left text: dates and numbers would
+    // stand at the far side of a right-to-left form, away from their labels
+    // and from the combo boxes of the same column. Only where they stand
+    // changes, not the order of their digits.
+    for (QLineEdit* field : root->findChildren<QLineEdit*>()) {
+        if (field->layoutDirection() == Qt::RightToLeft && (qobject_cast<const QIntValidator*>(field->validator()) != nullptr
+                                                            || qobject_cast<const QDoubleValidator*>(field->validator()) != nullptr))
+            field->setAlignment(fromTheRight(field->alignment()));
     }
     for (QLabel* label : root->findChildren<QLabel*>()) {
         if (label->layoutDirection() != Qt::RightToLeft)
@@ -553,9 +574,7 @@ void prepareLabels(QWidget* root)
         // that a name in Latin letters or a sign such as "%" would stand at
         // the far side of a right-to-left form. It reads from the leading
         // edge like every other label there.
-        const Qt::Alignment horizontal = label->alignment() & Qt::AlignHorizontal_Mask;
-        if (horizontal == Qt::AlignLeft || horizontal == Qt::AlignLeading || horizontal == 0)
-            label->setAlignment((label->alignment() & ~Qt::AlignHorizontal_Mask) | Qt::AlignRight | Qt::AlignAbsolute);
+        label->setAlignment(fromTheRight(label->alignment()));
     }
 }
 

@@ -266,7 +266,10 @@ void showDate(QDateTimeEdit* editor, const std::optional<QDateTime>& value);
 //   a date or a date-time in the order of the window's date editors (the
 //   text itself unchanged);
 // - a number spin box shows the digits 0 to 9 in every language, as the
-//   number line edits do.
+//   number line edits do;
+// - in a right-to-left window date editors, spin boxes and number line
+//   edits (those with an integer or decimal validator, set by initialize())
+//   stand their text at the right, as the combo boxes do.
 void prepareDateEditors(QWidget* root);
 void prepareTables(QWidget* root);
 void prepareTextEditors(QWidget* root);
