@@ -326,6 +326,11 @@ protected:
         }
         if (option->text.isRightToLeft())
             return;
+        // A text beside its icon stays there, read in its own direction.
+        if (option->features & QStyleOptionViewItem::HasDecoration) {
+            option->text = QChar(0x2068) + option->text + QChar(0x2069);
+            return;
+        }
         option->displayAlignment = fromTheRight(option->displayAlignment);
         option->direction = Qt::LeftToRight;
     }
@@ -340,18 +345,6 @@ public:
         return size;
     }
 };
-
-// Gives the view the delegate above in place of the toolkit's plain one.
-void layOutCellsByTheirText(QAbstractItemView* view)
-{
-    if (view->itemDelegate() != nullptr
-        && view->itemDelegate()->metaObject() == &QStyledItemDelegate::staticMetaObject) {
-        QAbstractItemDelegate* plain = view->itemDelegate();
-        view->setItemDelegate(new CellDirectionDelegate(view));
-        if (plain->parent() == view)
-            plain->deleteLater();
-    }
-}
 
 // A push button in a dialog runs on Return; a tool button only on Space.
 class ReturnClicks final : public QObject {
@@ -393,6 +386,19 @@ bool isInsideCalendar(const QWidget* widget, const QWidget* root)
 }
 
 } // namespace
+
+// The toolkit's plain delegate gives way to the one above; a view's own
+// delegate stays.
+void layOutCellsByTheirText(QAbstractItemView* view)
+{
+    if (view->itemDelegate() != nullptr
+        && view->itemDelegate()->metaObject() == &QStyledItemDelegate::staticMetaObject) {
+        QAbstractItemDelegate* plain = view->itemDelegate();
+        view->setItemDelegate(new CellDirectionDelegate(view));
+        if (plain->parent() == view)
+            plain->deleteLater();
+    }
+}
 
 void replaceModel(QAbstractItemView* view, QAbstractItemModel* model)
 {

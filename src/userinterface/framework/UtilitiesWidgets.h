@@ -271,6 +271,8 @@ void showDate(QDateTimeEdit* editor, const std::optional<QDateTime>& value);
 //   edits (those with an integer or decimal validator, set by initialize())
 //   stand their text at the right, as the combo boxes do.
 void prepareDateEditors(QWidget* root);
+// The cells of the view as a prepared table or list lays them out.
+void layOutCellsByTheirText(QAbstractItemView* view);
 void prepareTables(QWidget* root);
 void prepareTextEditors(QWidget* root);
 void prepareLabels(QWidget* root);
