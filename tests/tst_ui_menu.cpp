@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <sqlite3.h>
 
@@ -49,6 +50,15 @@ QAction* command(MenuDialog& menu, const std::optional<QString>& text)
             return action;
     }
     return nullptr;
+}
+
+// The commands in the order the rows show them.
+QList<QAction*> commandsOf(MenuDialog& menu)
+{
+    QList<QAction*> commands;
+    for (QToolBar* toolBar : menu.findChildren<QToolBar*>())
+        commands << toolBar->actions();
+    return commands;
 }
 
 qsizetype patientCount()
@@ -171,6 +181,68 @@ private Q_SLOTS:
                 QVERIFY(!row.contains(QStringLiteral("Exit")));
         }
         delete menu.data();
+    }
+
+    // Opened from the keyboard (Space on its button) the menu holds the
+    // focus on its first command; Tab and the arrows, which follow the
+    // rows as the window shows them, walk the commands; Return or Space runs
+    // the one that has the focus and Escape closes the menu.
+    void itIsDrivenFromTheKeyboard_data()
+    {
+        QTest::addColumn<bool>("arabic");
+        QTest::addColumn<QList<int>>("keys");
+        // The position of the command that runs, in the menu's order
+        // (Settings, Backup, Restore, About, Exit); -1 for none.
+        QTest::addColumn<int>("command");
+        const int tab = Qt::Key_Tab, left = Qt::Key_Left, right = Qt::Key_Right, up = Qt::Key_Up,
+                  down = Qt::Key_Down, ret = Qt::Key_Return, enter = Qt::Key_Enter, space = Qt::Key_Space;
+        QTest::newRow("Return runs the first") << false << QList<int>{ret} << 0;
+        QTest::newRow("Tab, Tab, Return") << false << QList<int>{tab, tab, ret} << 2;
+        QTest::newRow("Tab into the next row, Space") << false << QList<int>{tab, tab, tab, space} << 3;
+        QTest::newRow("Right, Enter") << false << QList<int>{right, enter} << 1;
+        QTest::newRow("Right, Left") << false << QList<int>{right, right, left, ret} << 1;
+        QTest::newRow("Down to the row below") << false << QList<int>{right, down, ret} << 4;
+        QTest::newRow("Down, Up") << false << QList<int>{down, up, right, ret} << 1;
+        QTest::newRow("Arabic: Left goes on") << true << QList<int>{left, ret} << 1;
+        QTest::newRow("Arabic: Right goes back") << true << QList<int>{left, left, right, ret} << 1;
+        QTest::newRow("Escape") << false << QList<int>{right, int(Qt::Key_Escape)} << -1;
+    }
+    void itIsDrivenFromTheKeyboard()
+    {
+        QFETCH(bool, arabic);
+        QFETCH(QList<int>, keys);
+        QFETCH(int, command);
+        if (arabic)
+            UiFixture::useLanguage(Language::ARABIC);
+        m_button.setCheckable(true);
+        m_button.setChecked(true);
+        QPointer<MenuDialog> menu = MyQDialog::create<MenuDialog>(&m_button, QPoint(600, 40));
+        const QList<QAction*> actions = commandsOf(*menu);
+        QList<int> ran;
+        for (int position = 0; position < actions.size(); ++position)
+            connect(actions.at(position), &QAction::triggered, this, [&ran, position] { ran << position; });
+        menu->show();
+        QVERIFY(QTest::qWaitForWindowActive(menu));
+        auto* first = qobject_cast<QToolButton*>(menu->focusWidget());
+        QVERIFY(first != nullptr);
+        QCOMPARE(first->defaultAction(), actions.first());
+        // The commands' questions and file choices get the recording user's
+        // answers: only which command ran counts here.
+        for (const int key : keys) {
+            QWidget* focused = QApplication::focusWidget();
+            QVERIFY(focused != nullptr);
+            QTest::keyClick(focused, Qt::Key(key));
+            if (menu.isNull() || !menu->isVisible())
+                break;
+        }
+        QCOMPARE(ran, command < 0 ? QList<int>{} : QList<int>{command});
+        QVERIFY(menu.isNull() || !menu->isVisible());
+        QVERIFY(!m_button.isChecked());
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window != &m_button && window->isVisible())
+                window->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void aBackupMakesItsFileWithTheExtension()

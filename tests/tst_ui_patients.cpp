@@ -32,6 +32,7 @@
 #include "webservice/client/ApplicationUtilitiesWebService.h"
 #include "webservice/client/WebServiceClient.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -50,6 +51,7 @@
 #include <QImage>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 
 #include <QMutex>
 #include <QMutexLocker>
@@ -268,6 +270,7 @@ private slots:
     void reportShowsEachRowOnce_data();
     void reportShowsEachRowOnce();
     void toolBarWaitsForACurrentRowAndHighlightShowsOnce();
+    void theReportButtonIsReachedWithTabAndRunsOnReturn();
 
 private:
     void useRoad(Road road);
@@ -1379,6 +1382,27 @@ void PatientWindowsTest::toolBarWaitsForACurrentRowAndHighlightShowsOnce()
     std::unique_ptr<SearchPatientDialog> later(MyQDialog::create<SearchPatientDialog>());
     QTest::qWait(400);
     QVERIFY(child<QWidget>(later.get(), "addPatientButtonContainerWidget")->styleSheet().isEmpty());
+}
+
+void PatientWindowsTest::theReportButtonIsReachedWithTabAndRunsOnReturn()
+{
+    std::unique_ptr<SearchPatientDialog> page(MyQDialog::create<SearchPatientDialog>());
+    page->show();
+    QVERIFY(QTest::qWaitForWindowActive(page.get()));
+    QWidget* report = child<QToolBar>(page.get(), "reportToolBar")
+                          ->widgetForAction(child<QAction>(page.get(), "patientsReportAction"));
+    QVERIFY(report != nullptr);
+    for (int step = 0; step < 20 && QApplication::focusWidget() != report; ++step)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), report);
+    QTest::keyClick(report, Qt::Key_Return);
+    QPointer<QWidget> shown;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<ViewPatientsDialog*>(window) != nullptr && window->isVisible())
+            shown = window;
+    }
+    QVERIFY(!shown.isNull());
+    shown->close();
 }
 
 QTEST_MAIN(PatientWindowsTest)

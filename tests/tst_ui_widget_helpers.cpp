@@ -6,11 +6,17 @@
 #include "enumeration/PresetType.h"
 #include "userinterface/framework/ApplicationUtilitiesWidgets.h"
 #include "userinterface/framework/Style.h"
+#include "userinterface/framework/UtilitiesNumberEdit.h"
 #include "userinterface/framework/UtilitiesWidgets.h"
 
 #include <QApplication>
 #include <QBrush>
 #include <QComboBox>
+#include <QDateEdit>
+#include <QDateTimeEdit>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListView>
 #include <QTableView>
@@ -180,6 +186,122 @@ private Q_SLOTS:
         view.clearSelection();
         QCOMPARE(Utilities::selectedItem<Preset>(&view), m_giza);
         QCOMPARE(Utilities::selectedItem<AbstractModel>(&view), std::static_pointer_cast<AbstractModel>(m_giza));
+    }
+
+    // A prepared table keeps its last column over the rest of its width
+    // after every fill, add and edit, as it does empty: no blank strip
+    // stays at its far side.
+    void aTableKeepsItsLastColumnStretched_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("filled") << "fill";
+        QTest::newRow("a row added") << "add";
+        QTest::newRow("a row edited") << "edit";
+        QTest::newRow("refitted by its window") << "refit";
+        QTest::newRow("right to left") << "rightToLeft";
+    }
+    void aTableKeepsItsLastColumnStretched()
+    {
+        QFETCH(QString, change);
+        QWidget window;
+        if (change == QLatin1String("rightToLeft"))
+            window.setLayoutDirection(Qt::RightToLeft);
+        auto* table = new QTableView(&window);
+        table->setGeometry(0, 0, 772, 300);
+        const TableColumns columns{{QStringLiteral("name"), TextKey::name}, {QStringLiteral("presetType"), TextKey::note}};
+        MyQTableModel<Preset>* model = Utilities::populateTable(table, QList<std::shared_ptr<Preset>>(), columns);
+        Utilities::prepareTables(&window);
+        window.resize(772, 300);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QHeaderView* header = table->horizontalHeader();
+        const auto filled = [&] { return header->sectionPosition(header->count() - 1) + header->sectionSize(header->count() - 1); };
+        QCOMPARE(filled(), table->viewport()->width());
+
+        const auto cairo = preset(21, QStringLiteral("Cairo"));
+        const auto giza = preset(22, QStringLiteral("Giza"));
+        model = Utilities::populateTable(table, QList<std::shared_ptr<Preset>>{cairo, giza}, columns);
+        if (change == QLatin1String("add"))
+            model->add(preset(13, QStringLiteral("Aswan")));
+        if (change == QLatin1String("edit")) {
+            giza->name = QStringLiteral("Giza Governorate");
+            model->changed();
+        }
+        if (change == QLatin1String("refit"))
+            Utilities::fitColumns(table);
+        QCoreApplication::processEvents();
+        QCOMPARE(filled(), table->viewport()->width());
+        // The other columns still fit their contents.
+        QVERIFY(header->sectionSize(0) < table->viewport()->width() / 2);
+    }
+
+    // Date editors and number fields stand their text at the leading edge
+    // of the window, as the combo boxes beside them do: at the right in a
+    // right-to-left window. What they show stays the same.
+    void fieldsStandTheirTextAtTheLeadingEdge_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<bool>("rightToLeft");
+        for (const bool rightToLeft : {false, true}) {
+            const char* direction = rightToLeft ? "right to left" : "left to right";
+            for (const char* field : {"date", "date and time", "decimal", "whole", "spin box"})
+                QTest::addRow("%s, %s", field, direction) << QString::fromLatin1(field) << rightToLeft;
+        }
+    }
+    void fieldsStandTheirTextAtTheLeadingEdge()
+    {
+        QFETCH(QString, field);
+        QFETCH(bool, rightToLeft);
+        QWidget window;
+        window.setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+        QWidget* widget = nullptr;
+        if (field.startsWith(QLatin1String("date"))) {
+            QDateTimeEdit* editor = field == QLatin1String("date") ? new QDateEdit(&window) : new QDateTimeEdit(&window);
+            widget = editor;
+            Utilities::prepareDateEditors(&window);
+            Utilities::showDate(editor, QDateTime(QDate(2013, 12, 25), QTime(15, 27)));
+        } else if (field == QLatin1String("spin box")) {
+            auto* box = new QSpinBox(&window);
+            box->setValue(8);
+            widget = box;
+        } else {
+            auto* edit = new QLineEdit(&window);
+            if (field == QLatin1String("decimal"))
+                Utilities::acceptDecimalNumbers(edit, 1, 5);
+            else
+                Utilities::acceptWholeNumbers(edit, 0, 999);
+            edit->setText(QStringLiteral("170"));
+            widget = edit;
+        }
+        Utilities::prepareLabels(&window);
+        widget->setGeometry(10, 10, 400, widget->sizeHint().height());
+        window.resize(420, 60);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto* text = qobject_cast<QLineEdit*>(widget);
+        if (text == nullptr)
+            text = widget->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(text != nullptr);
+        const QString shown = text->text();
+        // The columns of the field that its text darkens.
+        const QImage drawn = text->grab().toImage();
+        int first = drawn.width();
+        int last = -1;
+        for (int x = 3; x < drawn.width() - 3; ++x) {
+            for (int y = 3; y < drawn.height() - 3; ++y) {
+                if (qGray(drawn.pixel(x, y)) < 100) {
+                    first = std::min(first, x);
+                    last = x;
+                    break;
+                }
+            }
+        }
+        QVERIFY2(last >= 0, "no text drawn");
+        const int before = first;
+        const int after = drawn.width() - 1 - last;
+        QVERIFY2(rightToLeft ? after < before : before < after,
+                 qPrintable(QStringLiteral("%1 px before the text, %2 after").arg(before).arg(after)));
+        QCOMPARE(text->text(), shown);
     }
 
     void datesCrossTheEditorsWithARealEmptyState_data()

@@ -4,8 +4,10 @@
 #include "operation/LiveDatabaseFiles.h"
 #include "userinterface/framework/FileNameIconProvider.h"
 #include "userinterface/framework/UtilitiesMessages.h"
+#include "userinterface/framework/UtilitiesWidgets.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QPrintDialog>
@@ -44,6 +46,17 @@ std::optional<QString> runFileDialog(QFileDialog& dialog)
     return selected.first();
 }
 
+// A right-to-left dialog lays its file names and dates out as right-to-left
+// paragraphs, whose leading and trailing signs and numbers change sides:
+// they read as the program's own lists show them.
+void readInOneDirection(QFileDialog& dialog)
+{
+    if (!dialog.isRightToLeft())
+        return;
+    for (QAbstractItemView* view : dialog.findChildren<QAbstractItemView*>())
+        Utilities::layOutCellsByTheirText(view);
+}
+
 } // namespace
 
 std::unique_ptr<QMessageBox> QtUserInteraction::createMessageBox(const MessageBoxRequest& request,
@@ -78,7 +91,7 @@ int QtUserInteraction::showMessage(const MessageBoxRequest& request)
     return static_cast<int>(added.indexOf(qobject_cast<QPushButton*>(box->clickedButton())));
 }
 
-std::unique_ptr<QFileDialog> QtUserInteraction::createFileDialog(const FileDialogRequest& request)
+std::unique_ptr<QFileDialog> QtUserInteraction::createFileDialog(const FileDialogRequest& request, FileChoice choice)
 {
     std::unique_ptr<QFileDialog> dialog = std::make_unique<LiveFileRefusingDialog>(
         request.parent, request.title, request.directory, request.nameFilter);
@@ -90,32 +103,38 @@ std::unique_ptr<QFileDialog> QtUserInteraction::createFileDialog(const FileDialo
     dialog->setIconProvider(&FileNameIconProvider::instance());
     if (!request.defaultSuffix.isEmpty())
         dialog->setDefaultSuffix(request.defaultSuffix);
+    readInOneDirection(*dialog);
+    switch (choice) {
+    case FileChoice::FileToOpen:
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        dialog->setFileMode(QFileDialog::ExistingFile);
+        break;
+    case FileChoice::FileToSave:
+        dialog->setAcceptMode(QFileDialog::AcceptSave);
+        dialog->setFileMode(QFileDialog::AnyFile);
+        break;
+    case FileChoice::Folder:
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        dialog->setFileMode(QFileDialog::Directory);
+        dialog->setOption(QFileDialog::ShowDirsOnly);
+        break;
+    }
     return dialog;
 }
 
 std::optional<QString> QtUserInteraction::chooseFileToOpen(const FileDialogRequest& request)
 {
-    const std::unique_ptr<QFileDialog> dialog = createFileDialog(request);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    return runFileDialog(*dialog);
+    return runFileDialog(*createFileDialog(request, FileChoice::FileToOpen));
 }
 
 std::optional<QString> QtUserInteraction::chooseFileToSave(const FileDialogRequest& request)
 {
-    const std::unique_ptr<QFileDialog> dialog = createFileDialog(request);
-    dialog->setAcceptMode(QFileDialog::AcceptSave);
-    dialog->setFileMode(QFileDialog::AnyFile);
-    return runFileDialog(*dialog);
+    return runFileDialog(*createFileDialog(request, FileChoice::FileToSave));
 }
 
 std::optional<QString> QtUserInteraction::chooseFolder(const FileDialogRequest& request)
 {
-    const std::unique_ptr<QFileDialog> dialog = createFileDialog(request);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setFileMode(QFileDialog::Directory);
-    dialog->setOption(QFileDialog::ShowDirsOnly);
-    return runFileDialog(*dialog);
+    return runFileDialog(*createFileDialog(request, FileChoice::Folder));
 }
 
 bool QtUserInteraction::runPrintDialog(QPrinter& printer, QWidget* parent)

@@ -24,6 +24,8 @@ public:
     // added buttons, in the order of the request, go to addedButtons.
     static std::unique_ptr<QMessageBox> createMessageBox(const MessageBoxRequest& request,
                                                          QList<QPushButton*>* addedButtons = nullptr);
+    // What the user chooses in a file dialog.
+    enum class FileChoice { FileToOpen, FileToSave, Folder };
     // The dialog that the three file choices run, built but not shown.
-    static std::unique_ptr<QFileDialog> createFileDialog(const FileDialogRequest& request);
+    static std::unique_ptr<QFileDialog> createFileDialog(const FileDialogRequest& request, FileChoice choice);
 };

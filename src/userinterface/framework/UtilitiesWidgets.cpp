@@ -4,6 +4,7 @@
 #include "exception/ValidationException.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QValidator>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QSpinBox>
@@ -22,6 +24,8 @@
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QTabBar>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTextOption>
@@ -245,6 +249,16 @@ private:
     QPointer<QAbstractItemModel> m_model;
 };
 
+// A leading or left alignment made to hold at the right whatever the
+// direction of the text; any other alignment as it is.
+Qt::Alignment fromTheRight(Qt::Alignment alignment)
+{
+    const Qt::Alignment horizontal = alignment & Qt::AlignHorizontal_Mask;
+    if (horizontal == Qt::AlignLeft || horizontal == Qt::AlignLeading || horizontal == 0)
+        return (alignment & ~Qt::AlignHorizontal_Mask) | Qt::AlignRight | Qt::AlignAbsolute;
+    return alignment;
+}
+
 // The height of a line of text in the widget's font, with the glyphs of
 // every script a row may hold: the fall-back fonts that draw Arabic reach
 // higher and lower than the Latin font whose metrics the views use.
@@ -312,9 +326,12 @@ protected:
         }
         if (option->text.isRightToLeft())
             return;
-        const Qt::Alignment horizontal = option->displayAlignment & Qt::AlignHorizontal_Mask;
-        if (horizontal == Qt::AlignLeft || horizontal == Qt::AlignLeading || horizontal == 0)
-            option->displayAlignment = (option->displayAlignment & ~Qt::AlignHorizontal_Mask) | Qt::AlignRight | Qt::AlignAbsolute;
+        // A text beside its icon stays there, read in its own direction.
+        if (option->features & QStyleOptionViewItem::HasDecoration) {
+            option->text = QChar(0x2068) + option->text + QChar(0x2069);
+            return;
+        }
+        option->displayAlignment = fromTheRight(option->displayAlignment);
         option->direction = Qt::LeftToRight;
     }
 
@@ -329,17 +346,24 @@ public:
     }
 };
 
-// Gives the view the delegate above in place of the toolkit's plain one.
-void layOutCellsByTheirText(QAbstractItemView* view)
-{
-    if (view->itemDelegate() != nullptr
-        && view->itemDelegate()->metaObject() == &QStyledItemDelegate::staticMetaObject) {
-        QAbstractItemDelegate* plain = view->itemDelegate();
-        view->setItemDelegate(new CellDirectionDelegate(view));
-        if (plain->parent() == view)
-            plain->deleteLater();
+// A push button in a dialog runs on Return; a tool button only on Space.
+class ReturnClicks final : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        auto* button = qobject_cast<QToolButton*>(watched);
+        if (button == nullptr || (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+            return false;
+        button->click();
+        return true;
     }
-}
+};
 
 // Marks a table that has been set up.
 const char* const preparedTableProperty = "cliniveronPreparedTable";
@@ -362,6 +386,19 @@ bool isInsideCalendar(const QWidget* widget, const QWidget* root)
 }
 
 } // namespace
+
+// The toolkit's plain delegate gives way to the one above; a view's own
+// delegate stays.
+void layOutCellsByTheirText(QAbstractItemView* view)
+{
+    if (view->itemDelegate() != nullptr
+        && view->itemDelegate()->metaObject() == &QStyledItemDelegate::staticMetaObject) {
+        QAbstractItemDelegate* plain = view->itemDelegate();
+        view->setItemDelegate(new CellDirectionDelegate(view));
+        if (plain->parent() == view)
+            plain->deleteLater();
+    }
+}
 
 void replaceModel(QAbstractItemView* view, QAbstractItemModel* model)
 {
@@ -493,6 +530,10 @@ void fitColumns(QTableView* table)
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setStretchLastSection(true);
     table->resizeColumnsToContents();
+    // Fitting the last column to its contents takes it out of its stretch
+    // until the table is next resized: the stretch is laid out afresh.
+    header->setStretchLastSection(false);
+    header->setStretchLastSection(true);
 }
 
 void prepareTextEditors(QWidget* root)
@@ -519,6 +560,18 @@ void prepareLabels(QWidget* root)
     for (QAbstractSpinBox* box : root->findChildren<QAbstractSpinBox*>()) {
         if (qobject_cast<QDateTimeEdit*>(box) == nullptr)
             box->setLocale(QLocale::c());
+        if (!isInsideCalendar(box, root) && box->layoutDirection() == Qt::RightToLeft)
+            box->setAlignment(fromTheRight(box->alignment()));
+    }
+    // A field follows the direction of its text, and digits, even
+    // Arabic-Indic ones, are no right-to-left text: dates and numbers would
+    // stand at the far side of a right-to-left form, away from their labels
+    // and from the combo boxes of the same column. Only where they stand
+    // changes, not the order of their digits.
+    for (QLineEdit* field : root->findChildren<QLineEdit*>()) {
+        if (field->layoutDirection() == Qt::RightToLeft && (qobject_cast<const QIntValidator*>(field->validator()) != nullptr
+                                                            || qobject_cast<const QDoubleValidator*>(field->validator()) != nullptr))
+            field->setAlignment(fromTheRight(field->alignment()));
     }
     for (QLabel* label : root->findChildren<QLabel*>()) {
         if (label->layoutDirection() != Qt::RightToLeft)
@@ -527,9 +580,7 @@ void prepareLabels(QWidget* root)
         // that a name in Latin letters or a sign such as "%" would stand at
         // the far side of a right-to-left form. It reads from the leading
         // edge like every other label there.
-        const Qt::Alignment horizontal = label->alignment() & Qt::AlignHorizontal_Mask;
-        if (horizontal == Qt::AlignLeft || horizontal == Qt::AlignLeading || horizontal == 0)
-            label->setAlignment((label->alignment() & ~Qt::AlignHorizontal_Mask) | Qt::AlignRight | Qt::AlignAbsolute);
+        label->setAlignment(fromTheRight(label->alignment()));
     }
 }
 
@@ -543,6 +594,18 @@ void orderTabs(std::initializer_list<QWidget*> chain)
     }
     if (chain.size() > 0)
         (*chain.begin())->setFocus(Qt::OtherFocusReason);
+}
+
+void reachFromTheKeyboard(QToolBar* toolBar)
+{
+    auto* clicks = new ReturnClicks(toolBar);
+    for (QAction* action : toolBar->actions()) {
+        auto* button = qobject_cast<QToolButton*>(toolBar->widgetForAction(action));
+        if (button == nullptr)
+            continue;
+        button->setFocusPolicy(Qt::StrongFocus);
+        button->installEventFilter(clicks);
+    }
 }
 
 void growToFitTexts(QWidget* window)

@@ -21,6 +21,7 @@
 #include <type_traits>
 
 class QDateTimeEdit;
+class QToolBar;
 class QWidget;
 
 // The widget helpers through which windows fill combo boxes, lists and
@@ -265,8 +266,13 @@ void showDate(QDateTimeEdit* editor, const std::optional<QDateTime>& value);
 //   a date or a date-time in the order of the window's date editors (the
 //   text itself unchanged);
 // - a number spin box shows the digits 0 to 9 in every language, as the
-//   number line edits do.
+//   number line edits do;
+// - in a right-to-left window date editors, spin boxes and number line
+//   edits (those with an integer or decimal validator, set by initialize())
+//   stand their text at the right, as the combo boxes do.
 void prepareDateEditors(QWidget* root);
+// The cells of the view as a prepared table or list lays them out.
+void layOutCellsByTheirText(QAbstractItemView* view);
 void prepareTables(QWidget* root);
 void prepareTextEditors(QWidget* root);
 void prepareLabels(QWidget* root);
@@ -284,6 +290,11 @@ void orderTabs(std::initializer_list<QWidget*> chain);
 // layout's minimum size, and as high as its word-wrapped texts need at the
 // window's width.
 void growToFitTexts(QWidget* window);
+
+// The tool bar's buttons take the focus from Tab like the other controls
+// (a tool bar's own buttons take none) and run their command on Return,
+// Enter or Space. For the buttons of the actions it holds now.
+void reachFromTheKeyboard(QToolBar* toolBar);
 
 // A progress bar in a right-to-left window shows its percentage, which the
 // style draws in the background's colour on a mirrored bar.

@@ -12,6 +12,7 @@
 #include "userinterface/client/LoginDialog.h"
 #include "userinterface/framework/UserInteraction.h"
 #include "userinterface/framework/UtilitiesMessages.h"
+#include "userinterface/framework/UtilitiesWidgets.h"
 #include "userinterface/mainwindow/AboutDialog.h"
 #include "userinterface/mainwindow/MainWindow.h"
 #include "userinterface/mainwindow/ProgramStart.h"
@@ -22,9 +23,12 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QToolBar>
+#include <QToolButton>
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -148,6 +152,7 @@ void MenuDialog::initialize()
         logoutAction = addCommand(Icon::LOGOUT, &MenuDialog::logoutActionTriggered);
     exitAction = addCommand(Icon::EXIT, &MenuDialog::exitActionTriggered);
     retranslateUi();
+    reachFromTheKeyboard();
 
     // Placed from the form's width, before the window fits its contents.
     const int buttonWidth = menuButton ? menuButton->width() : 0;
@@ -159,6 +164,72 @@ void MenuDialog::showEvent(QShowEvent* event)
 {
     MenuUI::showEvent(event);
     adjustSize();
+    // Opened with Space on its button, the menu takes the keys from there.
+    activateWindow();
+    if (QToolButton* first = commandButton(0))
+        first->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+QToolButton* MenuDialog::commandButton(int position) const
+{
+    if (position < 0 || position >= actionsList.size())
+        return nullptr;
+    return qobject_cast<QToolButton*>(toolBarsList.at(position / 3)->widgetForAction(actionsList.at(position)));
+}
+
+void MenuDialog::reachFromTheKeyboard()
+{
+    for (QToolBar* toolBar : toolBarsList)
+        Utilities::reachFromTheKeyboard(toolBar);
+    QWidget* previous = nullptr;
+    for (int position = 0; position < actionsList.size(); ++position) {
+        QToolButton* button = commandButton(position);
+        if (button == nullptr)
+            continue;
+        button->installEventFilter(this);
+        if (previous != nullptr)
+            setTabOrder(previous, button);
+        previous = button;
+    }
+}
+
+bool MenuDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return MenuUI::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const int position = actionsList.indexOf(qobject_cast<QToolButton*>(watched) != nullptr
+                                                 ? static_cast<QToolButton*>(watched)->defaultAction()
+                                                 : nullptr);
+    if (position < 0 || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return MenuUI::eventFilter(watched, event);
+    // The arrows follow the rows as the window shows them: mirrored in a
+    // right-to-left menu, and into the row above or below, to its last
+    // command where that row is shorter.
+    const bool rightToLeft = isRightToLeft();
+    int target = -1;
+    switch (key->key()) {
+    case Qt::Key_Right: target = rightToLeft ? position - 1 : position + 1; break;
+    case Qt::Key_Left: target = rightToLeft ? position + 1 : position - 1; break;
+    case Qt::Key_Down:
+        target = (position / 3 + 1) * 3 < actionsList.size() ? std::min(position + 3, int(actionsList.size()) - 1) : -1;
+        break;
+    case Qt::Key_Up: target = position - 3; break;
+    default: return MenuUI::eventFilter(watched, event);
+    }
+    if (QToolButton* button = commandButton(target))
+        button->setFocus(Qt::TabFocusReason);
+    return true;
+}
+
+void MenuDialog::keyPressEvent(QKeyEvent* event)
+{
+    // Escape closes the menu as a second click on its button does.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        closeMenu();
+        return;
+    }
+    MenuUI::keyPressEvent(event);
 }
 
 QAction* MenuDialog::addCommand(Icon icon, void (MenuDialog::*slot)())

@@ -12,12 +12,16 @@
 class QAction;
 class QPushButton;
 class QToolBar;
+class QToolButton;
 
 // The application menu that drops down below the main window's menu button:
 // up to three rows of three large buttons. The main computer offers
 // Settings, Backup, Restore, About and Exit; a client computer Settings,
 // Change Password, About, Logout and Exit. Every command closes the menu
 // (Logout hides it) and, but for Logout, unchecks the menu button.
+//
+// Opened, it gives the focus to its first command; Tab and the arrows move
+// between the commands, Return or Space runs one, Escape closes the menu.
 //
 // Not modal; the main window makes a new one each time its button is
 // checked, shows it and closes it when the button is unchecked. It deletes
@@ -38,6 +42,8 @@ protected:
     MenuDialog(QPushButton* menuButton, const QPoint& anchorPoint);
     void retranslateUi() override;
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     friend class MyQDialog;
@@ -45,6 +51,10 @@ private:
     void addActionToMenu(QAction* action);
     QAction* addCommand(Icon icon, void (MenuDialog::*slot)());
     void closeMenu();
+    // Tab, the arrows, Return and Space reach every command.
+    void reachFromTheKeyboard();
+    // The button of the command at that position in actionsList, if any.
+    QToolButton* commandButton(int position) const;
 
 private slots:
     void settingsActionTriggered();

@@ -6,6 +6,7 @@
 #include "database/search/PatientSearch.h"
 #include "enumeration/Icon.h"
 #include "enumeration/TextConstant.h"
+#include "userinterface/framework/UtilitiesWidgets.h"
 #include "userinterface/framework/WindowOpeners.h"
 #include "userinterface/patients/AddPatientDialog.h"
 #include "userinterface/patients/EditPatientDialog.h"
@@ -123,6 +124,7 @@ void SearchPatientDialog::initializeToolBar()
     reportAction->setObjectName(QStringLiteral("patientsReportAction"));
     connect(reportAction, &QAction::triggered, this, &SearchPatientDialog::viewPatientsActionTriggered);
     reportToolBar->addAction(reportAction);
+    Utilities::reachFromTheKeyboard(reportToolBar);
     optionsHBoxLayout->addWidget(reportToolBar);
 }
 
