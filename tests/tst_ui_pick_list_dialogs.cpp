@@ -442,7 +442,10 @@ void PickListDialogsTest::addTemplateStoresTheTrimmedText()
     QVERIFY(notified.first()->templateId);
     QVERIFY(notified.first()->templateId != knownId);
     QCOMPARE(ApplicationState::treatmentTemplates()->size(), 2);
-    QCOMPARE(ApplicationState::treatmentTemplates()->constLast().get(), notified.first().get());
+    // Two templates of one text stand in the order of their keys, which are
+    // drawn at random.
+    const qsizetype expectedPosition = *notified.first()->templateId > *knownId ? 1 : 0;
+    QCOMPARE(ApplicationState::treatmentTemplates()->at(expectedPosition).get(), notified.first().get());
     QCOMPARE(storedTemplateTexts(storage(road, *m_session.standIn), TemplateType::TREATMENT),
              (QStringList{QStringLiteral("Rest at home"), QStringLiteral("Rest at home")}));
 }
