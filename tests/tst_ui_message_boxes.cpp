@@ -10,10 +10,18 @@
 #include "utility/TextBundle.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QImage>
+#include <QPainter>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QStyleOptionComboBox>
+#include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 
@@ -371,6 +379,44 @@ private slots:
         QCOMPARE(added.at(1)->text(), ApplicationUtilities::text(TextKey::no));
         QCOMPARE(box->buttonRole(added.at(1)), QMessageBox::NoRole);
         QCOMPARE(box->defaultButton(), added.at(1));
+    }
+
+    // The file chooser of an Arabic practice shows its folder's path as it
+    // reads, its leading "/" first, though the box stands right to left.
+    void realFileChooserReadsItsPathInOneDirection()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const auto restore = qScopeGuard(
+            [previous = QGuiApplication::layoutDirection()] { QGuiApplication::setLayoutDirection(previous); });
+        QGuiApplication::setLayoutDirection(Qt::RightToLeft);
+        FileDialogRequest request;
+        request.directory = folder.path();
+        const std::unique_ptr<QFileDialog> dialog =
+            QtUserInteraction::createFileDialog(request, QtUserInteraction::FileChoice::FileToOpen);
+        QVERIFY(dialog->isRightToLeft());
+        dialog->resize(900, 400);
+        auto* lookIn = dialog->findChild<QComboBox*>(QStringLiteral("lookInCombo"));
+        QVERIFY(lookIn != nullptr);
+        QCOMPARE(lookIn->currentText(), QDir::toNativeSeparators(folder.path()));
+
+        // What the box draws as its label, against the path drawn as one
+        // left-to-right run in the same place.
+        const auto label = [&](const QStyle& style, const QString& text) {
+            QStyleOptionComboBox option;
+            option.initFrom(lookIn);
+            option.rect = QRect(QPoint(), QSize(600, lookIn->sizeHint().height()));
+            option.currentText = text;
+            QImage image(option.rect.size(), QImage::Format_ARGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.setLayoutDirection(Qt::RightToLeft);
+            style.drawControl(QStyle::CE_ComboBoxLabel, &option, &painter, lookIn);
+            return image;
+        };
+        const QString path = QDir::toNativeSeparators(folder.path());
+        QCOMPARE(label(*lookIn->style(), path),
+                 label(*QApplication::style(), QChar(0x2066) + path + QChar(0x2069)));
     }
 
     // What the keys and the close button of the real box trigger.

@@ -8,11 +8,16 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleFactory>
+#include <QStyleOptionComboBox>
 
 #include <cstdlib>
 
@@ -46,15 +51,45 @@ std::optional<QString> runFileDialog(QFileDialog& dialog)
     return selected.first();
 }
 
-// A right-to-left dialog lays its file names and dates out as right-to-left
-// paragraphs, whose leading and trailing signs and numbers change sides:
-// they read as the program's own lists show them.
+// The label of a combo box of a right-to-left window, a path of the file
+// chooser's "Look in" box among them, reads a left-to-right text as one run
+// in its own direction: a right-to-left paragraph would move its leading
+// "/" to the far end. The box's icon and arrow stay where the window puts
+// them.
+class IsolatedComboLabelStyle final : public QProxyStyle {
+public:
+    explicit IsolatedComboLabelStyle(QObject* owner)
+        : QProxyStyle(QStyleFactory::create(QApplication::style()->name()))
+    {
+        setParent(owner);
+    }
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        const auto* box = qstyleoption_cast<const QStyleOptionComboBox*>(option);
+        if (element == CE_ComboBoxLabel && box != nullptr && box->direction == Qt::RightToLeft
+            && !box->currentText.isEmpty() && !box->currentText.isRightToLeft()) {
+            QStyleOptionComboBox isolated(*box);
+            isolated.currentText = QChar(0x2068) + box->currentText + QChar(0x2069);
+            QProxyStyle::drawControl(element, &isolated, painter, widget);
+            return;
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+};
+
+// A right-to-left dialog lays its file names, dates and paths out as
+// right-to-left paragraphs, whose leading and trailing signs and numbers
+// change sides: they read as the program's own lists show them.
 void readInOneDirection(QFileDialog& dialog)
 {
     if (!dialog.isRightToLeft())
         return;
     for (QAbstractItemView* view : dialog.findChildren<QAbstractItemView*>())
         Utilities::layOutCellsByTheirText(view);
+    for (QComboBox* box : dialog.findChildren<QComboBox*>())
+        box->setStyle(new IsolatedComboLabelStyle(box));
 }
 
 } // namespace
