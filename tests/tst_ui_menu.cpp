@@ -245,6 +245,35 @@ private Q_SLOTS:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
+    void theFirstCommandIsMarkedWhenTheMenuOpensFromTheKeyboard_data()
+    {
+        QTest::addColumn<bool>("fromTheKeyboard");
+        QTest::newRow("opened from the keyboard") << true;
+        QTest::newRow("opened with the mouse") << false;
+    }
+
+    // The style draws a focus mark only in a window whose focus the keyboard
+    // moved: a menu opened with Space on a button reached with Tab shows its
+    // first command marked before any key.
+    void theFirstCommandIsMarkedWhenTheMenuOpensFromTheKeyboard()
+    {
+        QFETCH(bool, fromTheKeyboard);
+        m_button.setAttribute(Qt::WA_KeyboardFocusChange, fromTheKeyboard);
+        QPointer<MenuDialog> menu = MyQDialog::create<MenuDialog>(&m_button, QPoint(600, 40));
+        menu->show();
+        QVERIFY(QTest::qWaitForWindowActive(menu));
+        QWidget* first = menu->focusWidget();
+        QVERIFY(first != nullptr);
+        QCOMPARE(menu->testAttribute(Qt::WA_KeyboardFocusChange), fromTheKeyboard);
+        QStyleOption option;
+        option.initFrom(first);
+        QCOMPARE(bool(option.state & QStyle::State_KeyboardFocusChange), fromTheKeyboard);
+        QVERIFY(option.state & QStyle::State_HasFocus);
+        menu->close();
+        m_button.setAttribute(Qt::WA_KeyboardFocusChange, false);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
     void aBackupMakesItsFileWithTheExtension()
     {
         m_fixture.user().answerFileDialog(backupPath(QStringLiteral("b1")));

@@ -166,6 +166,11 @@ void MenuDialog::showEvent(QShowEvent* event)
     adjustSize();
     // Opened with Space on its button, the menu takes the keys from there.
     activateWindow();
+    // Opened from the keyboard, the first command shows that it has the
+    // focus, as the next one does after an arrow; opened with the mouse it
+    // stays unmarked until a key moves the focus.
+    if (menuButton != nullptr && menuButton->window()->testAttribute(Qt::WA_KeyboardFocusChange))
+        setAttribute(Qt::WA_KeyboardFocusChange);
     if (QToolButton* first = commandButton(0))
         first->setFocus(Qt::ActiveWindowFocusReason);
 }
