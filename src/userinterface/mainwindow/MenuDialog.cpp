@@ -33,6 +33,9 @@
 
 namespace {
 
+// The menu lays its commands out in rows of this many, one tool bar a row.
+constexpr int commandsPerRow = 3;
+
 const Logging::Logger& logger()
 {
     static const Logging::Logger log = Logging::logger("MenuDialog");
@@ -179,7 +182,7 @@ QToolButton* MenuDialog::commandButton(int position) const
 {
     if (position < 0 || position >= actionsList.size())
         return nullptr;
-    return qobject_cast<QToolButton*>(toolBarsList.at(position / 3)->widgetForAction(actionsList.at(position)));
+    return qobject_cast<QToolButton*>(toolBarsList.at(position / commandsPerRow)->widgetForAction(actionsList.at(position)));
 }
 
 void MenuDialog::reachFromTheKeyboard()
@@ -203,9 +206,8 @@ bool MenuDialog::eventFilter(QObject* watched, QEvent* event)
     if (event->type() != QEvent::KeyPress)
         return MenuUI::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
-    const int position = actionsList.indexOf(qobject_cast<QToolButton*>(watched) != nullptr
-                                                 ? static_cast<QToolButton*>(watched)->defaultAction()
-                                                 : nullptr);
+    const auto* watchedButton = qobject_cast<QToolButton*>(watched);
+    const int position = watchedButton != nullptr ? int(actionsList.indexOf(watchedButton->defaultAction())) : -1;
     if (position < 0 || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
         return MenuUI::eventFilter(watched, event);
     // The arrows follow the rows as the window shows them: mirrored in a
@@ -217,9 +219,11 @@ bool MenuDialog::eventFilter(QObject* watched, QEvent* event)
     case Qt::Key_Right: target = rightToLeft ? position - 1 : position + 1; break;
     case Qt::Key_Left: target = rightToLeft ? position + 1 : position - 1; break;
     case Qt::Key_Down:
-        target = (position / 3 + 1) * 3 < actionsList.size() ? std::min(position + 3, int(actionsList.size()) - 1) : -1;
+        target = (position / commandsPerRow + 1) * commandsPerRow < actionsList.size()
+            ? std::min(position + commandsPerRow, int(actionsList.size()) - 1)
+            : -1;
         break;
-    case Qt::Key_Up: target = position - 3; break;
+    case Qt::Key_Up: target = position - commandsPerRow; break;
     default: return MenuUI::eventFilter(watched, event);
     }
     if (QToolButton* button = commandButton(target))
@@ -248,7 +252,7 @@ QAction* MenuDialog::addCommand(Icon icon, void (MenuDialog::*slot)())
 void MenuDialog::addActionToMenu(QAction* action)
 {
     actionsList.append(action);
-    toolBarsList.at((actionsList.size() - 1) / 3)->addAction(action);
+    toolBarsList.at((actionsList.size() - 1) / commandsPerRow)->addAction(action);
 }
 
 void MenuDialog::closeMenu()
