@@ -31,6 +31,8 @@
 #include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -238,6 +240,15 @@ std::optional<QSize> formSize(const QString& formName)
     return std::nullopt;
 }
 
+// A widget that only holds others, which shows no mark of the focus and
+// which a user cannot work.
+bool onlyHoldsOthers(const QWidget* widget)
+{
+    const QMetaObject* kind = widget->metaObject();
+    return qobject_cast<const QScrollArea*>(widget) != nullptr || qobject_cast<const QStackedWidget*>(widget) != nullptr
+           || kind == &QWidget::staticMetaObject || kind == &QFrame::staticMetaObject;
+}
+
 } // namespace
 
 class TestWindowContracts : public QObject {
@@ -317,6 +328,33 @@ private Q_SLOTS:
             for (int column = 0; column < header->count(); ++column)
                 QVERIFY2(header->sectionResizeMode(column) == QHeaderView::Interactive,
                          qPrintable(name + QStringLiteral(" column ") + QString::number(column)));
+        }
+    }
+
+    // Tab walks only controls a user can work: no stop is a widget that
+    // merely holds others and shows no focus mark.
+    void everyTabStopIsAControl_data() { everyLabelIsAsHighAsItsText_data(); }
+    void everyTabStopIsAControl()
+    {
+        QFETCH(QString, window);
+        QFETCH(Language, language);
+        UiFixture::useLanguage(language);
+        const std::unique_ptr<QWidget> built = buildRegistered(window);
+        QVERIFY(built);
+        built->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(built.get()));
+        const int stops = static_cast<int>(shownWidgets<QWidget>(built.get()).size());
+        for (int tab = 1; tab <= stops; ++tab) {
+            QWidget* focused = QApplication::focusWidget();
+            if (focused == nullptr || focused->window() != built.get())
+                break;
+            QTest::keyClick(focused, Qt::Key_Tab);
+            QWidget* reached = QApplication::focusWidget();
+            if (reached == nullptr || reached->window() != built.get())
+                break;
+            QVERIFY2(!onlyHoldsOthers(reached),
+                     qPrintable(QStringLiteral("Tab %1 reaches %2 (%3)")
+                                    .arg(tab).arg(reached->objectName(), reached->metaObject()->className())));
         }
     }
 

@@ -23,6 +23,7 @@
 #include <QStyledItemDelegate>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -631,6 +632,18 @@ void prepareProgressBars(QWidget* root)
         QPalette palette = bar->palette();
         palette.setColor(QPalette::HighlightedText, palette.color(QPalette::Text));
         bar->setPalette(palette);
+    }
+}
+
+void prepareScrollAreas(QWidget* root)
+{
+    for (QScrollArea* area : root->findChildren<QScrollArea*>()) {
+        const QWidget* contents = area->widget();
+        if (contents == nullptr)
+            continue;
+        const QList<QWidget*> held = contents->findChildren<QWidget*>();
+        if (std::any_of(held.begin(), held.end(), [](const QWidget* widget) { return widget->focusPolicy() & Qt::TabFocus; }))
+            area->setFocusPolicy(Qt::NoFocus);
     }
 }
 

@@ -300,6 +300,11 @@ void reachFromTheKeyboard(QToolBar* toolBar);
 // style draws in the background's colour on a mirrored bar.
 void prepareProgressBars(QWidget* root);
 
+// A scroll area that holds fields takes no focus of its own, which it
+// would show no mark of: Tab moves from field to field, and the area
+// scrolls to the one that takes the focus.
+void prepareScrollAreas(QWidget* root);
+
 // Gives the focus to the first enabled, visible field of the window's tab
 // chain (never a button, a tab bar, a list or a table, whose first row the
 // focus would make current) unless the window has chosen a field itself.
