@@ -1,4 +1,5 @@
 #include "DeveloperSession.h"
+#include "TypedDates.h"
 #include "UiFixture.h"
 #include "WindowRegistry.h"
 
@@ -355,6 +356,55 @@ private Q_SLOTS:
             QVERIFY2(!onlyHoldsOthers(reached),
                      qPrintable(QStringLiteral("Tab %1 reaches %2 (%3)")
                                     .arg(tab).arg(reached->objectName(), reached->metaObject()->className())));
+        }
+    }
+
+    // A date, a leap day among them, typed into any date editor of any
+    // window in the order the editor shows its parts, after a click on its
+    // first part, is the editor's date, in both languages.
+    void everyDateEditorTakesADateTypedAsItShowsIt_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<Language>("language");
+        QTest::addColumn<QDate>("date");
+        for (const DeveloperWindow& window : WindowRegistry::windows()) {
+            for (const Language language : {Language::ENGLISH, Language::ARABIC}) {
+                for (const QDate& date : {QDate(2025, 12, 31), QDate(2000, 2, 29)})
+                    QTest::addRow("%s %s %s", qPrintable(window.name()),
+                                  language == Language::ENGLISH ? "English" : "Arabic",
+                                  qPrintable(date.toString(Qt::ISODate)))
+                        << window.name() << language << date;
+            }
+        }
+    }
+    void everyDateEditorTakesADateTypedAsItShowsIt()
+    {
+        QFETCH(QString, window);
+        QFETCH(Language, language);
+        QFETCH(QDate, date);
+        UiFixture::useLanguage(language);
+        const std::unique_ptr<QWidget> built = buildRegistered(window);
+        QVERIFY(built);
+        built->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(built.get()));
+        const QDateTime typed(date, QTime(14, 45));
+        for (QDateTimeEdit* editor : shownWidgets<QDateTimeEdit>(built.get())) {
+            if (!editor->isEnabled() || editor->isReadOnly())
+                continue;
+            const QString name = editor->objectName();
+            // From a day of a common year whose month is shorter than the one typed.
+            Utilities::showDate(editor, QDateTime(QDate(2026, 11, 30), QTime(9, 5)));
+            QVERIFY2(TypedDates::reach(editor, TypedDates::Reach::Click, QDateTimeEdit::DaySection),
+                     qPrintable(name + QStringLiteral(": the day is not reached")));
+            const bool withTime = editor->displayedSections() & QDateTimeEdit::HourSection;
+            QString text = language == Language::ARABIC ? date.toString(QStringLiteral("d-M-yyyy"))
+                                                        : QLocale::c().toString(date, QStringLiteral("d MMM yyyy"));
+            if (withTime)
+                text += language == Language::ARABIC ? QStringLiteral(" 14:45") : QStringLiteral(" 02:45 PM");
+            TypedDates::typeKeys(editor, text);
+            const std::optional<QDateTime> shown = Utilities::dateOf(editor);
+            QVERIFY2(shown, qPrintable(name));
+            QCOMPARE(withTime ? *shown : QDateTime(shown->date(), QTime(14, 45)), typed);
         }
     }
 
