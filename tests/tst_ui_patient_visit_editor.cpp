@@ -131,6 +131,8 @@ private slots:
     void formToRecord();
     void bloodPressureLeftOfTheSlashIsSystolic_data();
     void bloodPressureLeftOfTheSlashIsSystolic();
+    void tabReachesTheSystolicReadingFirst_data();
+    void tabReachesTheSystolicReadingFirst();
     void recordToFormAndBack_data();
     void recordToFormAndBack();
     void storedNumbersShowAsTheyReadBack_data();
@@ -322,6 +324,47 @@ void PatientVisitEditorTest::bloodPressureLeftOfTheSlashIsSystolic()
     QCOMPARE((language == Language::ARABIC ? shown->diastolicBloodPressureLineEdit
                                            : shown->systolicBloodPressureLineEdit)->text(),
              QStringLiteral("120"));
+}
+
+void PatientVisitEditorTest::tabReachesTheSystolicReadingFirst_data()
+{
+    QTest::addColumn<Language>("language");
+    QTest::addColumn<bool>("backwards");
+    QTest::newRow("English, Tab") << Language::ENGLISH << false;
+    QTest::newRow("English, Shift+Tab") << Language::ENGLISH << true;
+    QTest::newRow("Arabic, Tab") << Language::ARABIC << false;
+    QTest::newRow("Arabic, Shift+Tab") << Language::ARABIC << true;
+}
+
+// The readings typed in the order Tab walks them, systolic first (Shift+Tab
+// the other way round), are stored as typed in either language.
+void PatientVisitEditorTest::tabReachesTheSystolicReadingFirst()
+{
+    QFETCH(Language, language);
+    QFETCH(bool, backwards);
+    UiFixture::useLanguage(language);
+    const Editor editor = newEditor();
+    editor->show();
+    QVERIFY(QTest::qWaitForWindowActive(editor.get()));
+    const Qt::KeyboardModifier modifier = backwards ? Qt::ShiftModifier : Qt::NoModifier;
+    QWidget* before = backwards ? static_cast<QWidget*>(editor->weightLineEdit) : editor->pulseRateTypeComboBox;
+    before->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(before, Qt::Key_Tab, modifier);
+    const QStringList readings = backwards ? QStringList{QStringLiteral("82"), QStringLiteral("125")}
+                                           : QStringList{QStringLiteral("125"), QStringLiteral("82")};
+    QTest::keyClicks(QApplication::focusWidget(), readings.first());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifier);
+    QTest::keyClicks(QApplication::focusWidget(), readings.last());
+    const std::shared_ptr<PatientVisit> visit = editor->createPatientVisit();
+    QCOMPARE(visit->systolicBloodPressure, std::optional<int>(125));
+    QCOMPARE(visit->diastolicBloodPressure, std::optional<int>(82));
+    // The systolic reading stands at the left of the slash.
+    QLineEdit* left = editor->systolicBloodPressureLineEdit;
+    QLineEdit* right = editor->diastolicBloodPressureLineEdit;
+    if (left->mapTo(editor.get(), QPoint()).x() > right->mapTo(editor.get(), QPoint()).x())
+        std::swap(left, right);
+    QCOMPARE(left->text(), QStringLiteral("125"));
+    QCOMPARE(right->text(), QStringLiteral("82"));
 }
 
 void PatientVisitEditorTest::recordToFormAndBack_data()

@@ -1,4 +1,5 @@
 #include "RoadFixture.h"
+#include "TypedDates.h"
 #include "UiFixture.h"
 #include "WindowChild.h"
 
@@ -86,17 +87,7 @@ void fill(QWidget* dialog, const QString& name, const QString& gender, const QSt
     QTest::keyClicks(child<QLineEdit>(dialog, "telephoneLineEdit"), telephone);
 }
 
-// Types the text key by key as a keyboard of its script would, whatever its
-// letters (QTest::keyClicks takes Latin-1 alone).
-void typeKeys(QWidget* widget, const QString& text)
-{
-    for (const QChar character : text) {
-        if (character.unicode() < 0x80)
-            QTest::keyClick(widget, character.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key(character.unicode()), QString(character), Qt::NoModifier);
-    }
-}
+using TypedDates::typeKeys;
 
 // Runs the action once the next modal window is up (the item dialogs run
 // with exec), then closes nothing itself.
@@ -767,6 +758,9 @@ void PatientWindowsTest::aBirthDateTypedIntoTheEmptyFieldIsStored_data()
     QTest::newRow("Arabic, one-digit day and month") << arabic << QStringLiteral("3-4-1990") << QDate(1990, 4, 3);
     QTest::newRow("Arabic, one-digit month after a separator")
         << arabic << QStringLiteral("\u0662\u0665-\u0662-\u0662\u0660\u0661\u0660") << QDate(2010, 2, 25);
+    // The empty field starts from today, whose year may have no 29 February.
+    QTest::newRow("a leap day") << english << QStringLiteral("29 Feb 2000") << QDate(2000, 2, 29);
+    QTest::newRow("Arabic, a leap day") << arabic << QStringLiteral("29-2-2000") << QDate(2000, 2, 29);
 }
 
 // The empty field shows no date to type over: the typed date is the one

@@ -1,4 +1,5 @@
 #include "RoadFixture.h"
+#include "TypedDates.h"
 #include "UiFixture.h"
 #include "WindowChild.h"
 
@@ -20,8 +21,10 @@
 #include "enumeration/ApplicationUtilities.h"
 #include "enumeration/Gender.h"
 #include "enumeration/InvestigationType.h"
+#include "enumeration/Language.h"
 #include "enumeration/PresetType.h"
 #include "userinterface/framework/MyQTableModel.h"
+#include "userinterface/framework/UtilitiesWidgets.h"
 #include "userinterface/mainwindow/MainWindow.h"
 #include "userinterface/visits/AddPatientVisitDialog.h"
 #include "userinterface/visits/ChoosePatientVisitDialog.h"
@@ -42,6 +45,9 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -91,6 +97,8 @@ private slots:
 
     void addStoresEveryItemKind_data();
     void addStoresEveryItemKind();
+    void aVisitDateTypedAsTheFieldShowsItIsStored_data();
+    void aVisitDateTypedAsTheFieldShowsItIsStored();
     void readingsLeftEmptyStoreNoUnit_data();
     void readingsLeftEmptyStoreNoUnit();
     void validationKeepsTheWindowOpen_data();
@@ -297,6 +305,96 @@ void VisitWindowsTest::addStoresEveryItemKind()
     QCOMPARE(visit.prescriptions->size(), 1);
     QCOMPARE(visit.investigations->size(), 1);
     QCOMPARE(visit.investigations->first()->investigationFiles->first()->file, QByteArray("white cells"));
+}
+
+void VisitWindowsTest::aVisitDateTypedAsTheFieldShowsItIsStored_data()
+{
+    using TypedDates::Reach;
+    QTest::addColumn<Language>("language");
+    QTest::addColumn<Reach>("how");
+    QTest::addColumn<QDateTimeEdit::Section>("part");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QDateTime>("expected");
+    const Language arabic = Language::ARABIC;
+    const Language english = Language::ENGLISH;
+    const auto at = [](int year, int month, int day, int hour, int minute) {
+        return QDateTime(QDate(year, month, day), QTime(hour, minute));
+    };
+    // The field shows 27-12-2026 21:34 (Arabic: d-M-yyyy HH:mm from the left).
+    QTest::newRow("Arabic, click on the day, a day") << arabic << Reach::Click << QDateTimeEdit::DaySection
+                                                     << QStringLiteral("05") << at(2026, 12, 5, 21, 34);
+    QTest::newRow("Arabic, click on the year, a year") << arabic << Reach::Click << QDateTimeEdit::YearSection
+                                                       << QStringLiteral("2025") << at(2025, 12, 27, 21, 34);
+    QTest::newRow("Arabic, click on the day, the whole date and time")
+        << arabic << Reach::Click << QDateTimeEdit::DaySection << QStringLiteral("051120260930")
+        << at(2026, 11, 5, 9, 30);
+    QTest::newRow("Arabic, click on the day, with separators")
+        << arabic << Reach::Click << QDateTimeEdit::DaySection << QStringLiteral("12-10-2026 14:45")
+        << at(2026, 10, 12, 14, 45);
+    QTest::newRow("Arabic, click on the day, Arabic-Indic digits")
+        << arabic << Reach::Click << QDateTimeEdit::DaySection
+        << QStringLiteral("\u0662\u0660\u0661\u0660\u0662\u0660\u0662\u0666\u0660\u0668\u0661\u0665")
+        << at(2026, 10, 20, 8, 15);
+    QTest::newRow("Arabic, Shift+Tab from the temperature")
+        << arabic << Reach::ShiftTab << QDateTimeEdit::NoSection << QStringLiteral("031220261705")
+        << at(2026, 12, 3, 17, 5);
+    QTest::newRow("Arabic, Tab from the tab bar") << arabic << Reach::Tab << QDateTimeEdit::NoSection
+                                                  << QStringLiteral("031220261705") << at(2026, 12, 3, 17, 5);
+    QTest::newRow("Arabic, double click on the day")
+        << arabic << Reach::DoubleClick << QDateTimeEdit::DaySection << QStringLiteral("151120260930")
+        << at(2026, 11, 15, 9, 30);
+    QTest::newRow("Arabic, click on the minutes") << arabic << Reach::Click << QDateTimeEdit::MinuteSection
+                                                  << QStringLiteral("07") << at(2026, 12, 27, 21, 7);
+    // English shows d MMM yyyy hh:mm AP.
+    QTest::newRow("English, click on the day, a day") << english << Reach::Click << QDateTimeEdit::DaySection
+                                                      << QStringLiteral("05") << at(2026, 12, 5, 21, 34);
+    QTest::newRow("English, click on the year, a year") << english << Reach::Click << QDateTimeEdit::YearSection
+                                                        << QStringLiteral("2025") << at(2025, 12, 27, 21, 34);
+    QTest::newRow("English, click on the day, the whole date and time")
+        << english << Reach::Click << QDateTimeEdit::DaySection << QStringLiteral("12 Oct 2026 02:45 PM")
+        << at(2026, 10, 12, 14, 45);
+    QTest::newRow("English, Shift+Tab from the temperature")
+        << english << Reach::ShiftTab << QDateTimeEdit::NoSection << QStringLiteral("3 Dec 2026 05:05 PM")
+        << at(2026, 12, 3, 17, 5);
+    QTest::newRow("English, Tab from the tab bar") << english << Reach::Tab << QDateTimeEdit::NoSection
+                                                   << QStringLiteral("3 Dec 2026 05:05 PM") << at(2026, 12, 3, 17, 5);
+    QTest::newRow("English, double click on the day")
+        << english << Reach::DoubleClick << QDateTimeEdit::DaySection << QStringLiteral("15 Nov 2026 09:30 AM")
+        << at(2026, 11, 15, 9, 30);
+}
+
+// The visit date typed in the order the field shows its parts, however the
+// user reaches the field, is the one stored with the success message.
+void VisitWindowsTest::aVisitDateTypedAsTheFieldShowsItIsStored()
+{
+    using TypedDates::Reach;
+    QFETCH(Language, language);
+    QFETCH(Reach, how);
+    QFETCH(QDateTimeEdit::Section, part);
+    QFETCH(QString, typed);
+    QFETCH(QDateTime, expected);
+    UiFixture::useLanguage(language);
+    const auto english = qScopeGuard([] { UiFixture::useLanguage(Language::ENGLISH); });
+    const std::shared_ptr<Patient> patient = storePatient(Road::MainComputer, QStringLiteral("Dated Visit"));
+    QPointer<AddPatientVisitDialog> dialog =
+        MyQDialog::create<AddPatientVisitDialog>(patient, [](const std::shared_ptr<PatientVisit>&) {});
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    auto* visitDate = child<QDateTimeEdit>(dialog, "patientVisitDateTimeEdit");
+    // The field opens on now: a fixed now for the test.
+    Utilities::showDate(visitDate, QDateTime(QDate(2026, 12, 27), QTime(21, 34)));
+    QVERIFY2(TypedDates::reach(visitDate, how, part, child<QTabWidget>(dialog, "tabWidget")->tabBar(),
+                               child<QLineEdit>(dialog, "temperatureLineEdit")),
+             "the field or its part is not reached");
+    TypedDates::typeKeys(visitDate, typed);
+    QCOMPARE(visitDate->dateTime(), expected);
+    QTest::mouseClick(child<QPushButton>(dialog, "okButton"), Qt::LeftButton);
+    QVERIFY2(fixture.user().messages.size() == 1, "no message");
+    QCOMPARE(fixture.user().messages.first().text, text(TextKey::patientVisitAdded));
+    const QList<std::shared_ptr<PatientVisit>> stored = visitsOf(Road::MainComputer, *patient->patientId);
+    QCOMPARE(stored.size(), 1);
+    QCOMPARE(stored.first()->visitDate->toLocalTime(), expected);
 }
 
 void VisitWindowsTest::readingsLeftEmptyStoreNoUnit_data()

@@ -1,4 +1,5 @@
 #include "DeveloperSession.h"
+#include "TypedDates.h"
 #include "UiFixture.h"
 #include "WindowRegistry.h"
 
@@ -31,6 +32,8 @@
 #include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -238,6 +241,15 @@ std::optional<QSize> formSize(const QString& formName)
     return std::nullopt;
 }
 
+// A widget that only holds others, which shows no mark of the focus and
+// which a user cannot work.
+bool onlyHoldsOthers(const QWidget* widget)
+{
+    const QMetaObject* kind = widget->metaObject();
+    return qobject_cast<const QScrollArea*>(widget) != nullptr || qobject_cast<const QStackedWidget*>(widget) != nullptr
+           || kind == &QWidget::staticMetaObject || kind == &QFrame::staticMetaObject;
+}
+
 } // namespace
 
 class TestWindowContracts : public QObject {
@@ -317,6 +329,82 @@ private Q_SLOTS:
             for (int column = 0; column < header->count(); ++column)
                 QVERIFY2(header->sectionResizeMode(column) == QHeaderView::Interactive,
                          qPrintable(name + QStringLiteral(" column ") + QString::number(column)));
+        }
+    }
+
+    // Tab walks only controls a user can work: no stop is a widget that
+    // merely holds others and shows no focus mark.
+    void everyTabStopIsAControl_data() { everyLabelIsAsHighAsItsText_data(); }
+    void everyTabStopIsAControl()
+    {
+        QFETCH(QString, window);
+        QFETCH(Language, language);
+        UiFixture::useLanguage(language);
+        const std::unique_ptr<QWidget> built = buildRegistered(window);
+        QVERIFY(built);
+        built->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(built.get()));
+        const int stops = static_cast<int>(shownWidgets<QWidget>(built.get()).size());
+        for (int tab = 1; tab <= stops; ++tab) {
+            QWidget* focused = QApplication::focusWidget();
+            if (focused == nullptr || focused->window() != built.get())
+                break;
+            QTest::keyClick(focused, Qt::Key_Tab);
+            QWidget* reached = QApplication::focusWidget();
+            if (reached == nullptr || reached->window() != built.get())
+                break;
+            QVERIFY2(!onlyHoldsOthers(reached),
+                     qPrintable(QStringLiteral("Tab %1 reaches %2 (%3)")
+                                    .arg(tab).arg(reached->objectName(), reached->metaObject()->className())));
+        }
+    }
+
+    // A date, a leap day among them, typed into any date editor of any
+    // window in the order the editor shows its parts, after a click on its
+    // first part, is the editor's date, in both languages.
+    void everyDateEditorTakesADateTypedAsItShowsIt_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<Language>("language");
+        QTest::addColumn<QDate>("date");
+        for (const DeveloperWindow& window : WindowRegistry::windows()) {
+            for (const Language language : {Language::ENGLISH, Language::ARABIC}) {
+                for (const QDate& date : {QDate(2025, 12, 31), QDate(2000, 2, 29)})
+                    QTest::addRow("%s %s %s", qPrintable(window.name()),
+                                  language == Language::ENGLISH ? "English" : "Arabic",
+                                  qPrintable(date.toString(Qt::ISODate)))
+                        << window.name() << language << date;
+            }
+        }
+    }
+    void everyDateEditorTakesADateTypedAsItShowsIt()
+    {
+        QFETCH(QString, window);
+        QFETCH(Language, language);
+        QFETCH(QDate, date);
+        UiFixture::useLanguage(language);
+        const std::unique_ptr<QWidget> built = buildRegistered(window);
+        QVERIFY(built);
+        built->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(built.get()));
+        const QDateTime typed(date, QTime(14, 45));
+        for (QDateTimeEdit* editor : shownWidgets<QDateTimeEdit>(built.get())) {
+            if (!editor->isEnabled() || editor->isReadOnly())
+                continue;
+            const QString name = editor->objectName();
+            // From a day of a common year whose month is shorter than the one typed.
+            Utilities::showDate(editor, QDateTime(QDate(2026, 11, 30), QTime(9, 5)));
+            QVERIFY2(TypedDates::reach(editor, TypedDates::Reach::Click, QDateTimeEdit::DaySection),
+                     qPrintable(name + QStringLiteral(": the day is not reached")));
+            const bool withTime = editor->displayedSections() & QDateTimeEdit::HourSection;
+            QString text = language == Language::ARABIC ? date.toString(QStringLiteral("d-M-yyyy"))
+                                                        : QLocale::c().toString(date, QStringLiteral("d MMM yyyy"));
+            if (withTime)
+                text += language == Language::ARABIC ? QStringLiteral(" 14:45") : QStringLiteral(" 02:45 PM");
+            TypedDates::typeKeys(editor, text);
+            const std::optional<QDateTime> shown = Utilities::dateOf(editor);
+            QVERIFY2(shown, qPrintable(name));
+            QCOMPARE(withTime ? *shown : QDateTime(shown->date(), QTime(14, 45)), typed);
         }
     }
 

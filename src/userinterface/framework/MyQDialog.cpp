@@ -62,6 +62,7 @@ void MyQDialog::runConstructionSequence()
     Utilities::prepareTextEditors(this);
     Utilities::prepareLabels(this);
     Utilities::prepareProgressBars(this);
+    Utilities::prepareScrollAreas(this);
     Utilities::focusFirstField(this);
     // What initialize() filled in may need more room still; the window keeps
     // its form's size otherwise, the room its spacers take included.

@@ -42,9 +42,9 @@ class WebServiceClient;
 // widget) and then runs the construction sequence:
 //   the style sheet, modality, setupUi(), retranslateUi(), the window flags,
 //   centring (35 pixels above the screen's centre), initialize(), then every
-//   date editor, table, list, note and label of the window as
-//   Utilities::prepareDateEditors, prepareTables, prepareTextEditors and
-//   prepareLabels set them up, the focus on the window's first field unless
+//   date editor, table, list, note, label and scroll area of the window as
+//   Utilities::prepareDateEditors, prepareTables, prepareTextEditors,
+//   prepareLabels and prepareScrollAreas set them up, the focus on the window's first field unless
 //   initialize() gave it to another (Utilities::focusFirstField), and last
 //   the size: the form's own, larger only where the window's texts need
 //   more room (Utilities::growToFitTexts), centred again when it grew.

@@ -2,6 +2,7 @@
 
 #include "bean/ApplicationState.h"
 #include "exception/ValidationException.h"
+#include "userinterface/framework/DateEditorTyping.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -23,6 +24,7 @@
 #include <QStyledItemDelegate>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -37,179 +39,6 @@
 namespace Utilities {
 
 namespace {
-
-// The day last typed into a date editor, and whether the editor shortened it.
-const char* const typedDayProperty = "cliniveronTypedDay";
-const char* const shortenedDayProperty = "cliniveronShortenedDay";
-
-// Keeps the empty state of a date editor usable: its calendar opens on the
-// current month rather than on the empty value's, and Delete or Backspace
-// over the whole text empties the field.
-class EmptyDateSupport final : public QObject {
-public:
-    explicit EmptyDateSupport(QDateTimeEdit* editor) : QObject(editor), m_editor(editor)
-    {
-        connect(editor, &QDateTimeEdit::dateTimeChanged, this, &EmptyDateSupport::followTypedDay);
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Show && watched == m_editor->calendarWidget()) {
-            if (!dateOf(m_editor)) {
-                const QDate today = QDate::currentDate();
-                m_editor->calendarWidget()->setCurrentPage(today.year(), today.month());
-            }
-        }
-        // The key handed on below comes back through this filter.
-        if (m_handingOn)
-            return false;
-        if (watched == m_editor) {
-            m_keyPressed = event->type() == QEvent::KeyPress;
-            m_typingKey = m_keyPressed && startsTyping(*static_cast<QKeyEvent*>(event));
-        }
-        if (event->type() == QEvent::KeyPress && watched == m_editor) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            QLineEdit* text = m_editor->findChild<QLineEdit*>();
-            if ((key->key() == Qt::Key_Delete || key->key() == Qt::Key_Backspace) && text != nullptr
-                && !text->text().isEmpty() && text->selectedText() == text->text()) {
-                showDate(m_editor, std::nullopt);
-                return true;
-            }
-            // The empty field keeps Tab and Shift+Tab to itself: the window
-            // moves the focus on as from any other field.
-            if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && !dateOf(m_editor)) {
-                QKeyEvent moveOn(QEvent::KeyPress, key->key(), key->modifiers());
-                QCoreApplication::sendEvent(m_editor->window(), &moveOn);
-                return true;
-            }
-            // Tab leaves the editor instead of walking through its sections,
-            // which the arrow keys and the separators still reach: the editor
-            // moves the focus on once it stands on its last (first) section.
-            if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier) {
-                m_editor->setCurrentSectionIndex(shownLast());
-                return false;
-            }
-            if (key->key() == Qt::Key_Backtab) {
-                m_editor->setCurrentSectionIndex(shownFirst());
-                return false;
-            }
-            // The empty field shows no sections to type into, so that a typed
-            // date would be kept as text and lost. The first character of a
-            // date gives the field a whole date (today) to type over, section
-            // by section from the first one, as the user reads it.
-            if (!dateOf(m_editor) && startsTyping(*key)) {
-                showDate(m_editor, QDateTime(QDate::currentDate(), QTime(0, 0)));
-                m_editor->setCurrentSectionIndex(shownFirst());
-                m_editor->setSelectedSection(m_editor->sectionAt(shownFirst()));
-            }
-            // A section that is full ("17") moves on by itself; the separator
-            // typed after it, as the date is written ("17 Nov 1985"), would
-            // skip the next section.
-            const bool advancedByItself = m_typedInSection && m_editor->currentSectionIndex() != m_sectionTypedIn;
-            m_typedInSection = startsTyping(*key);
-            m_sectionTypedIn = m_editor->currentSectionIndex();
-            if (advancedByItself && isSeparator(*key))
-                return true;
-            if (m_editor->isRightToLeft() && (startsTyping(*key) || isSeparator(*key)))
-                return typeFromTheLeft(static_cast<QKeyEvent*>(event));
-        }
-        return false;
-    }
-
-private:
-    // The toolkit shortens a day that the month or year typed after it lacks
-    // (31, then February, shows 28): the day typed is remembered, and a date
-    // whose day differs from it is not the one typed. A date that comes from
-    // elsewhere (the calendar, the arrow keys, the window) starts afresh.
-    void followTypedDay(const QDateTime& shown)
-    {
-        const QVariant typed = m_editor->property(typedDayProperty);
-        if (!m_keyPressed || !dateOf(m_editor)) {
-            m_editor->setProperty(typedDayProperty, QVariant());
-            m_editor->setProperty(shortenedDayProperty, false);
-        } else if (m_editor->currentSection() == QDateTimeEdit::DaySection) {
-            m_editor->setProperty(typedDayProperty, shown.date().day());
-            m_editor->setProperty(shortenedDayProperty, false);
-        } else if (m_typingKey) {
-            m_editor->setProperty(shortenedDayProperty, typed.isValid() && typed.toInt() != shown.date().day());
-        }
-    }
-
-    // The toolkit reverses the format of a right-to-left editor ("d-M-yyyy"
-    // holds the year first), whose digits and separators then read from
-    // the left as day, month and year, and walks its sections from the last
-    // one: the keys go first to the section that its text shows first.
-    int shownFirst() const { return m_editor->isRightToLeft() ? m_editor->sectionCount() - 1 : 0; }
-    int shownLast() const { return m_editor->isRightToLeft() ? 0 : m_editor->sectionCount() - 1; }
-
-    // A right-to-left editor moves on neither from a full section nor at a
-    // separator: the keys move to the section that the text shows next, as
-    // a left-to-right editor does by itself.
-    bool typeFromTheLeft(QKeyEvent* key)
-    {
-        const int section = m_editor->currentSectionIndex();
-        if (section < 0 || section >= m_editor->sectionCount())
-            return false;
-        const bool separator = isSeparator(*key);
-        if (!separator) {
-            m_handingOn = true;
-            QCoreApplication::sendEvent(m_editor, key);
-            m_handingOn = false;
-            if (!isFull(m_editor->sectionAt(section)))
-                return true;
-        }
-        if (section > 0) {
-            m_editor->setCurrentSectionIndex(section - 1);
-            m_editor->setSelectedSection(m_editor->sectionAt(section - 1));
-        }
-        // A separator right after a section that moved on by itself is
-        // swallowed above; one that moved on here starts the next section.
-        if (separator)
-            m_typedInSection = false;
-        return true;
-    }
-
-    // Whether no further digit fits the section.
-    bool isFull(QDateTimeEdit::Section section) const
-    {
-        int largest = 59;
-        switch (section) {
-        case QDateTimeEdit::DaySection: largest = 31; break;
-        case QDateTimeEdit::MonthSection: largest = 12; break;
-        case QDateTimeEdit::YearSection: largest = 9999; break;
-        case QDateTimeEdit::HourSection: largest = 23; break;
-        default: break;
-        }
-        int typed = 0;
-        const QString text = m_editor->sectionText(section);
-        for (const QChar digit : text)
-            typed = typed * 10 + std::max(0, digit.digitValue());
-        return text.size() >= QString::number(largest).size() || typed * 10 > largest;
-    }
-
-    static bool startsTyping(const QKeyEvent& key)
-    {
-        if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-            return false;
-        const QString typed = key.text();
-        return !typed.isEmpty() && typed.at(0).isLetterOrNumber();
-    }
-
-    static bool isSeparator(const QKeyEvent& key)
-    {
-        const QString typed = key.text();
-        return typed.size() == 1 && !typed.at(0).isLetterOrNumber() && typed.at(0).isPrint();
-    }
-
-    QDateTimeEdit* m_editor;
-    bool m_handingOn = false;
-    // Whether the event the editor handles now is a key, a typed character.
-    bool m_keyPressed = false;
-    bool m_typingKey = false;
-    // Whether the last key typed a character into the section it stood on.
-    bool m_typedInSection = false;
-    int m_sectionTypedIn = -1;
-};
 
 // Keeps the columns of a table readable after every fill: each column as
 // wide as its contents and its header, the user free to widen one, and
@@ -459,15 +288,14 @@ std::optional<QDateTime> dateOf(const QDateTimeEdit* editor)
 
 std::optional<QDateTime> typedDateOf(const QDateTimeEdit* editor, TextKey refusal)
 {
-    if (editor->property(shortenedDayProperty).toBool())
+    if (DateEditorTyping::shortened(editor))
         throw ValidationException(refusal);
     return dateOf(editor);
 }
 
 void showDate(QDateTimeEdit* editor, const std::optional<QDateTime>& value)
 {
-    editor->setProperty(typedDayProperty, QVariant());
-    editor->setProperty(shortenedDayProperty, false);
+    DateEditorTyping::forgetTypedDay(editor);
     if (editor->minimumDateTime() > emptyDateTime())
         editor->setMinimumDateTime(emptyDateTime());
     editor->setDateTime(value && value->isValid() ? value->toLocalTime() : emptyDateTime());
@@ -486,10 +314,7 @@ void prepareDateEditors(QWidget* root)
         editor->setDisplayFormat(qobject_cast<QDateEdit*>(editor) != nullptr ? dateFormat : dateTimeFormat);
         editor->setMinimumDateTime(emptyDateTime());
         editor->setSpecialValueText(emptyDateText);
-        auto* support = new EmptyDateSupport(editor);
-        editor->installEventFilter(support);
-        if (QCalendarWidget* calendar = editor->calendarWidget())
-            calendar->installEventFilter(support);
+        new DateEditorTyping(editor);
     }
 }
 
@@ -631,6 +456,18 @@ void prepareProgressBars(QWidget* root)
         QPalette palette = bar->palette();
         palette.setColor(QPalette::HighlightedText, palette.color(QPalette::Text));
         bar->setPalette(palette);
+    }
+}
+
+void prepareScrollAreas(QWidget* root)
+{
+    for (QScrollArea* area : root->findChildren<QScrollArea*>()) {
+        const QWidget* contents = area->widget();
+        if (contents == nullptr)
+            continue;
+        const QList<QWidget*> held = contents->findChildren<QWidget*>();
+        if (std::any_of(held.begin(), held.end(), [](const QWidget* widget) { return widget->focusPolicy() & Qt::TabFocus; }))
+            area->setFocusPolicy(Qt::NoFocus);
     }
 }
 

@@ -250,9 +250,8 @@ void showDate(QDateTimeEdit* editor, const std::optional<QDateTime>& value);
 // keeps what its own construction gave it):
 // - a date editor gets the calendar pop-up, the display format of the
 //   language (ApplicationState::dateFormat for date editors, dateTimeFormat
-//   for the others, read now) and the empty value as its minimum; Tab
-//   leaves it rather than walking its sections, and the first character
-//   typed into the empty field starts a whole date (today) to type over;
+//   for the others, read now) and the empty value as its minimum, and
+//   takes what is typed as DateEditorTyping tells;
 // - a table hides its row header, selects whole rows, keeps its column
 //   header flat (no highlighted sections), lets Tab leave it, gives its
 //   rows the height of a line of any script, and fits its columns
@@ -299,6 +298,11 @@ void reachFromTheKeyboard(QToolBar* toolBar);
 // A progress bar in a right-to-left window shows its percentage, which the
 // style draws in the background's colour on a mirrored bar.
 void prepareProgressBars(QWidget* root);
+
+// A scroll area that holds fields takes no focus of its own, which it
+// would show no mark of: Tab moves from field to field, and the area
+// scrolls to the one that takes the focus.
+void prepareScrollAreas(QWidget* root);
 
 // Gives the focus to the first enabled, visible field of the window's tab
 // chain (never a button, a tab bar, a list or a table, whose first row the

@@ -232,12 +232,13 @@ void PatientVisitDialog::initialize()
                                 + scrollArea->verticalScrollBar()->sizeHint().width() + 2 * scrollArea->frameWidth());
     resize(size().expandedTo(minimumSizeHint()));
     centreAboveMiddle(this);
-    // The vital signs row by row, then the complaints and the note; the
-    // visit's doctor and date-time (now) come before them, and typing starts
-    // in the temperature.
+    // The vital signs row by row (the systolic reading before the diastolic
+    // one in both languages), then the complaints and the note; the visit's
+    // doctor and date-time (now) come before them, and typing starts in the
+    // temperature.
     Utilities::orderTabs({doctorComboBox, tabWidget, patientVisitDateTimeEdit, temperatureLineEdit,
                           temperatureUnitComboBox, pulseRateLineEdit, pulseRateTypeComboBox,
-                          systolicBloodPressureLineEdit, diastolicBloodPressureLineEdit, weightLineEdit,
+                          systolicReadingField(), diastolicReadingField(), weightLineEdit,
                           weightUnitComboBox, heightLineEdit, heightUnitComboBox, respiratoryRateLineEdit,
                           oxygenSaturationLineEdit, painLevelComboBox, bloodGlucoseLineEdit, bloodGlucoseComboBox,
                           addComplaintButton, complaintsTableView, editComplaintButton, removeComplaintButton,
@@ -273,6 +274,18 @@ void PatientVisitDialog::initializeMesaurementsWidget()
     Utilities::acceptDecimalNumbers(bloodGlucoseLineEdit, 1, 4);
     populateComboBox(bloodGlucoseComboBox, Enums::values<BloodGlucoseLevelUnit>());
     select(bloodGlucoseComboBox, BloodGlucoseLevelUnit::MILLIGRAMS_PER_DECILITRE);
+}
+
+// The Arabic layout is mirrored: the field left of the slash, the systolic
+// reading in both languages, is then the diastolic field.
+QLineEdit* PatientVisitDialog::systolicReadingField() const
+{
+    return ApplicationUtilities::isArabic() ? diastolicBloodPressureLineEdit : systolicBloodPressureLineEdit;
+}
+
+QLineEdit* PatientVisitDialog::diastolicReadingField() const
+{
+    return ApplicationUtilities::isArabic() ? systolicBloodPressureLineEdit : diastolicBloodPressureLineEdit;
 }
 
 void PatientVisitDialog::initializeLists()
@@ -404,13 +417,8 @@ void PatientVisitDialog::updatePatientVisit(PatientVisit& visit)
     visit.temperatureUnit = selectedValue<TemperatureUnit>(temperatureUnitComboBox);
     visit.pulseRate = Utilities::toInteger(pulseRateLineEdit->text());
     visit.pulseRateType = selectedValue<PulseRateType>(pulseRateTypeComboBox);
-    // The Arabic layout is mirrored: the field left of the slash, the
-    // systolic reading in both languages, is then the diastolic field.
-    const bool mirrored = ApplicationUtilities::isArabic();
-    visit.systolicBloodPressure =
-        Utilities::toInteger((mirrored ? diastolicBloodPressureLineEdit : systolicBloodPressureLineEdit)->text());
-    visit.diastolicBloodPressure =
-        Utilities::toInteger((mirrored ? systolicBloodPressureLineEdit : diastolicBloodPressureLineEdit)->text());
+    visit.systolicBloodPressure = Utilities::toInteger(systolicReadingField()->text());
+    visit.diastolicBloodPressure = Utilities::toInteger(diastolicReadingField()->text());
     visit.weight = Utilities::toInteger(weightLineEdit->text());
     visit.weightUnit = selectedValue<WeightUnit>(weightUnitComboBox);
     visit.height = Utilities::toFloat(heightLineEdit->text());
@@ -445,13 +453,10 @@ void PatientVisitDialog::populateViewsWithPatientVisit(const PatientVisit& visit
         Utilities::showNumber(pulseRateLineEdit, visit.pulseRate);
         selectValue<PulseRateType>(pulseRateTypeComboBox, visit.pulseRateType);
     }
-    const bool mirrored = ApplicationUtilities::isArabic();
     if (visit.systolicBloodPressure)
-        Utilities::showNumber(mirrored ? diastolicBloodPressureLineEdit : systolicBloodPressureLineEdit,
-                              visit.systolicBloodPressure);
+        Utilities::showNumber(systolicReadingField(), visit.systolicBloodPressure);
     if (visit.diastolicBloodPressure)
-        Utilities::showNumber(mirrored ? systolicBloodPressureLineEdit : diastolicBloodPressureLineEdit,
-                              visit.diastolicBloodPressure);
+        Utilities::showNumber(diastolicReadingField(), visit.diastolicBloodPressure);
     if (visit.weight) {
         Utilities::showNumber(weightLineEdit, visit.weight);
         selectValue<WeightUnit>(weightUnitComboBox, visit.weightUnit);

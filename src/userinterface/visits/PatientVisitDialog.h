@@ -89,6 +89,10 @@ private:
     friend class MyQDialog;
 
     void initializeMesaurementsWidget();
+    // The fields of the systolic and the diastolic reading: at the left and
+    // at the right of the slash in both languages.
+    QLineEdit* systolicReadingField() const;
+    QLineEdit* diastolicReadingField() const;
     void initializeLists();
 
     void choosePatientButtonClicked();
