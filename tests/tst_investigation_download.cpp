@@ -299,8 +299,8 @@ private slots:
     }
 
     // The end of the process does not wait for the rest of a download: the
-    // investigation being read is finished and no other is started. Last of
-    // all: the end closes the logging.
+    // investigation being read is finished and no other is started. Near
+    // the end: the end closes the logging, and its stop holds for good.
     void theEndOfTheProcessStopsARunningDownload()
     {
         QTemporaryDir folder;
@@ -320,6 +320,43 @@ private slots:
         QVERIFY2(source.reads < 10, qPrintable(QString::number(source.reads)));
         QCOMPARE(listener->reports, QStringList{QStringLiteral("finished stopped=1 failed=0")});
         QCOMPARE(filesIn(folder.path()).size(), source.reads);
+    }
+
+    // A download that a worker took from the pool just before the end of
+    // the process cleared the queue, and that begins only after the running
+    // ones were stopped, reads nothing: not even the ids, which on a client
+    // computer could wait for the main computer's answer.
+    void aDownloadTakenAsTheProcessEndsStopsBeforeItBegins()
+    {
+        QTemporaryDir folder;
+        MemorySource source = numbered(5);
+        int idReads = 0;
+        InvestigationsDownloadRunnable::Source counted = source.source();
+        counted.ids = [&idReads, ids = counted.ids](const InvestigationSearch& search) {
+            ++idReads;
+            return ids(search);
+        };
+        auto listener = std::make_shared<RecordingListener>();
+        auto runnable = std::make_shared<InvestigationsDownloadRunnable>(InvestigationSearch(), folder.path(), listener,
+                                                                         counted);
+        QThreadPool& pool = ApplicationUtilities::executorService();
+        QSemaphore taken;
+        QSemaphore begin;
+        pool.start([runnable, &taken, &begin] {
+            taken.release();
+            begin.acquire();
+            runnable->run();
+        });
+        QVERIFY(taken.tryAcquire(1, 10000));
+        // As the end of the process does, while the worker holds the task.
+        pool.clear();
+        InvestigationsDownloadRunnable::stopAll();
+        begin.release();
+        QVERIFY(pool.waitForDone(60000));
+        QCOMPARE(idReads, 0);
+        QCOMPARE(source.reads, 0);
+        QCOMPARE(listener->reports, QStringList{QStringLiteral("finished stopped=1 failed=0")});
+        QVERIFY(filesIn(folder.path()).isEmpty());
     }
 };
 

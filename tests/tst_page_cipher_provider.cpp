@@ -11,6 +11,7 @@
 #include "database/EngineMemory.h"
 #include "database/PageCipherProvider.h"
 #include "database/SqlCipherDriver.h"
+#include "utility/Logging.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -21,6 +22,8 @@
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+
+#include <spdlog/sinks/ringbuffer_sink.h>
 
 #include <sqlite3.h>
 
@@ -33,6 +36,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -239,6 +243,34 @@ bool decryptsTheFirstPage(const QByteArray& first, const unsigned char* key)
         && plain[0] == 0x04 && plain[1] == 0x00 && plain[4] == 48;
 }
 
+// Whether the system lets this process lock more memory than the engine
+// keeps for its small blocks (as root, or under a limit above it): below
+// that, the system's limit decides where the blocks past it go.
+bool locksMoreThanTheEnginesReserve()
+{
+    const size_t size = EngineMemory::reservedBytes + (1 << 20);
+    void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED)
+        return false;
+    const bool locked = mlock(memory, size) == 0;
+    munmap(memory, size);
+    return locked;
+}
+
+// A count of the notes whose number is among the given count of others,
+// each its own value in the statement's text, as a search over a long list
+// of numbers is written.
+QString inList(int values)
+{
+    QString sql = QStringLiteral("SELECT count(*) FROM note WHERE note_id IN (");
+    for (int value = 0; value < values; ++value) {
+        if (value > 0)
+            sql += QLatin1Char(',');
+        sql += QString::number(1000000 + value);
+    }
+    return sql + QLatin1Char(')');
+}
+
 const char* const failingStepVariable = "CLINIVERON_FAILING_PAGE_STEP";
 const char* const failingFileVariable = "CLINIVERON_FAILING_PAGE_FILE";
 const QByteArray committedNote("Mona Salma 01001234567, seen on the first visit");
@@ -423,9 +455,24 @@ private slots:
     // The same of a connection of the program: after it wrote a few hundred
     // rows, committed and read them again from the file, neither page key
     // (nor half of one, nor its text in hexadecimal) stands in unlocked
-    // memory, while the connection is open and after it closed.
+    // memory, while the connection is open and after it closed; also when
+    // one statement before it held more small blocks than the locked memory
+    // has, and many connections stand beside it, one a thread of a busy
+    // main computer's service.
+    void aConnectionLeavesNoCopyOfItsPageKeysInUnlockedMemory_data()
+    {
+        QTest::addColumn<int>("valuesBefore");
+        QTest::addColumn<int>("connectionsBeside");
+        QTest::newRow("beside one connection") << 0 << 1;
+        QTest::newRow("after a statement of 200,000 values, beside 32") << 200000 << 32;
+    }
+
     void aConnectionLeavesNoCopyOfItsPageKeysInUnlockedMemory()
     {
+        QFETCH(int, valuesBefore);
+        QFETCH(int, connectionsBeside);
+        if (valuesBefore > 0 && !locksMoreThanTheEnginesReserve())
+            QSKIP("The system locks less memory than the engine keeps for its small blocks");
         QTemporaryDir folder;
         const QString file = folder.filePath(QStringLiteral("data"));
         LockedMemory keys(4096);
@@ -476,10 +523,20 @@ private slots:
             }
             connection.close();
         }
-        // Beside another connection on the file, as the program's threads
-        // keep theirs.
-        DatabaseConnection other(file, fileKey);
-        other.execute(QStringLiteral("SELECT count(*) FROM note"));
+        // Beside other connections on the file, as the program's threads
+        // keep theirs; the long statement runs twice, and the first block
+        // that the locked memory could not serve is told of once.
+        auto memoryLog = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(16);
+        const Logging::Logger logger = Logging::logger("EngineMemory");
+        logger->sinks().push_back(memoryLog);
+        std::vector<std::unique_ptr<DatabaseConnection>> others;
+        for (int opened = 0; opened < connectionsBeside; ++opened) {
+            others.push_back(std::make_unique<DatabaseConnection>(file, fileKey));
+            others.back()->execute(opened < 2 && valuesBefore > 0 ? inList(valuesBefore)
+                                                                   : QStringLiteral("SELECT count(*) FROM note"));
+        }
+        logger->sinks().pop_back();
+        QCOMPARE(memoryLog->last_formatted().size(), size_t(valuesBefore > 0 ? 1 : 0));
         DatabaseConnection connection(file, fileKey);
         {
             DatabaseStatement count(connection, QStringLiteral("SELECT count(*), sum(length(text)) FROM note"));
@@ -490,7 +547,8 @@ private slots:
         connection.execute(QStringLiteral("SELECT * FROM note ORDER BY text"));
         QCOMPARE(unlockedCopies(needles), 0);
         connection.close();
-        other.close();
+        for (const auto& other : others)
+            other->close();
         QCOMPARE(unlockedCopies(needles), 0);
     }
 

@@ -417,7 +417,7 @@ QByteArray templatesAnswer()
 // Bytes that are neither UTF-8 nor JSON.
 QByteArray reportBytes()
 {
-    return QByteArray("PK\x03\x04\x00\xff\xfe report", 16);
+    return QByteArrayLiteral("PK\x03\x04\x00\xff\xfe report");
 }
 
 // A row's header column: absent, or the value under that name.

@@ -25,25 +25,52 @@ const Logging::Logger& logger()
 
 constexpr std::size_t granule = 16;
 constexpr std::size_t classes = EngineMemory::largestLockedBlock / granule;
-// Each extent holds blocks of one size only, so that a block's size follows
-// from its address.
+// Each extent holds blocks of one size only while any of them is handed out,
+// so that a block's size follows from its address.
 constexpr std::size_t extentBytes = 16 * 1024;
 // Reserved once, locked an extent at a time as blocks are asked for.
-constexpr std::size_t reservedBytes = 8 * 1024 * 1024;
+constexpr std::size_t reservedBytes = EngineMemory::reservedBytes;
 constexpr std::size_t extents = reservedBytes / extentBytes;
+constexpr std::uint16_t noExtent = 0xffff;
+static_assert(extents < noExtent);
 
 struct FreeBlock {
     FreeBlock* next;
 };
 
+struct Extent {
+    // Blocks handed back, wiped but for this link.
+    FreeBlock* freeBlocks = nullptr;
+    // The blocks from the extent's start that were handed out since it took
+    // its size, in bytes: those past it were never handed out.
+    std::size_t carved = 0;
+    std::size_t used = 0;
+    std::uint16_t sizeClass = 0;
+    // In the list of its size's extents that have room.
+    std::uint16_t previous = noExtent;
+    std::uint16_t next = noExtent;
+};
+
+// An extent whose last block comes back goes back to the extents of no size,
+// still locked, for a block of any size: one statement of many small values
+// (an IN list of thousands) takes every extent for its sizes while it runs,
+// and afterwards they serve the key blocks of the next connections again. A
+// size keeps its last extent with room even when it is empty, so that a
+// block taken and handed back again and again does not move it in and out.
 struct LockedArena {
     std::mutex mutex;
     unsigned char* base = nullptr;
-    std::size_t extentsTaken = 0;
-    bool exhausted = false;
-    std::array<unsigned char, extents> classOfExtent{};
-    std::array<FreeBlock*, classes> freeBlocks{};
+    // Locked in the order of their addresses; none is unlocked again.
+    std::size_t extentsLocked = 0;
+    bool lockRefused = false;
+    bool shortageLogged = false;
+    std::array<Extent, extents> extent{};
+    std::array<std::uint16_t, classes> withRoom{};
+    std::array<std::uint16_t, extents> empty{};
+    std::size_t emptyCount = 0;
     std::size_t pageSize = 4096;
+
+    LockedArena() { withRoom.fill(noExtent); }
 
     bool holds(const void* block) const
     {
@@ -51,34 +78,107 @@ struct LockedArena {
         return base != nullptr && bytes >= base && bytes < base + reservedBytes;
     }
 
-    std::size_t blockSize(const void* block) const
+    std::size_t extentOf(const void* block) const
     {
-        const auto extent = static_cast<std::size_t>(static_cast<const unsigned char*>(block) - base) / extentBytes;
-        return (std::size_t(classOfExtent[extent]) + 1) * granule;
+        return static_cast<std::size_t>(static_cast<const unsigned char*>(block) - base) / extentBytes;
     }
 
-    // Under the mutex.
-    bool addExtent(std::size_t sizeClass)
+    std::size_t blockSize(const void* block) const
     {
-        if (exhausted || extentsTaken == extents)
-            return false;
-        unsigned char* extent = base + extentsTaken * extentBytes;
-        if (mlock(extent, extentBytes) != 0) {
-            exhausted = true;
-            logger()->warn("The engine's small blocks are no longer kept in locked memory: the system allows no "
-                           "more than {} kB of it",
-                           extentsTaken * extentBytes / 1024);
-            return false;
+        return (std::size_t(extent[extentOf(block)].sizeClass) + 1) * granule;
+    }
+
+    // The rest, under the mutex.
+    bool hasRoom(const Extent& candidate) const
+    {
+        const std::size_t size = (std::size_t(candidate.sizeClass) + 1) * granule;
+        return candidate.freeBlocks != nullptr || candidate.carved + size <= extentBytes;
+    }
+
+    void linkWithRoom(std::uint16_t index)
+    {
+        Extent& linked = extent[index];
+        linked.previous = noExtent;
+        linked.next = withRoom[linked.sizeClass];
+        if (linked.next != noExtent)
+            extent[linked.next].previous = index;
+        withRoom[linked.sizeClass] = index;
+    }
+
+    void unlinkWithRoom(std::uint16_t index)
+    {
+        Extent& unlinked = extent[index];
+        if (unlinked.previous != noExtent)
+            extent[unlinked.previous].next = unlinked.next;
+        else
+            withRoom[unlinked.sizeClass] = unlinked.next;
+        if (unlinked.next != noExtent)
+            extent[unlinked.next].previous = unlinked.previous;
+        unlinked.previous = noExtent;
+        unlinked.next = noExtent;
+    }
+
+    // An empty extent for blocks of the size, or none when the reserve is
+    // taken or the system locks no more.
+    std::uint16_t takeExtent(std::size_t sizeClass)
+    {
+        std::uint16_t index = noExtent;
+        if (emptyCount > 0) {
+            index = empty[--emptyCount];
+        } else {
+            if (lockRefused || extentsLocked == extents)
+                return noExtent;
+            if (mlock(base + extentsLocked * extentBytes, extentBytes) != 0) {
+                lockRefused = true;
+                return noExtent;
+            }
+            index = static_cast<std::uint16_t>(extentsLocked++);
         }
-        classOfExtent[extentsTaken++] = static_cast<unsigned char>(sizeClass);
-        const std::size_t size = (sizeClass + 1) * granule;
-        for (std::size_t offset = extentBytes - extentBytes % size; offset >= size;) {
-            offset -= size;
-            auto* block = reinterpret_cast<FreeBlock*>(extent + offset);
-            block->next = freeBlocks[sizeClass];
-            freeBlocks[sizeClass] = block;
+        Extent& taken = extent[index];
+        taken = Extent{};
+        taken.sizeClass = static_cast<std::uint16_t>(sizeClass);
+        linkWithRoom(index);
+        return index;
+    }
+
+    void* allocate(std::size_t sizeClass)
+    {
+        std::uint16_t index = withRoom[sizeClass];
+        if (index == noExtent && (index = takeExtent(sizeClass)) == noExtent)
+            return nullptr;
+        Extent& serving = extent[index];
+        void* block = nullptr;
+        if (serving.freeBlocks != nullptr) {
+            FreeBlock* taken = serving.freeBlocks;
+            serving.freeBlocks = taken->next;
+            taken->next = nullptr;
+            block = taken;
+        } else {
+            block = base + std::size_t(index) * extentBytes + serving.carved;
+            serving.carved += (sizeClass + 1) * granule;
         }
-        return true;
+        ++serving.used;
+        if (!hasRoom(serving))
+            unlinkWithRoom(index);
+        return block;
+    }
+
+    // A block that was wiped.
+    void release(void* block)
+    {
+        const auto index = static_cast<std::uint16_t>(extentOf(block));
+        Extent& owner = extent[index];
+        const bool hadRoom = hasRoom(owner);
+        auto* freed = static_cast<FreeBlock*>(block);
+        freed->next = owner.freeBlocks;
+        owner.freeBlocks = freed;
+        --owner.used;
+        if (!hadRoom)
+            linkWithRoom(index);
+        if (owner.used == 0 && (withRoom[owner.sizeClass] != index || owner.next != noExtent)) {
+            unlinkWithRoom(index);
+            empty[emptyCount++] = index;
+        }
     }
 };
 
@@ -137,18 +237,39 @@ void heapShutdown(void*) {}
 sqlite3_mem_methods engineMethods{&heapMalloc, &heapFree, &heapRealloc, &heapSize, &heapRoundup, &heapInit,
                                   &heapShutdown, nullptr};
 
+// Says once, the first time, that a block could not be kept in locked
+// memory: from then on some key blocks may stand where they can be swapped
+// out. Outside the mutex: the logging may allocate.
+void tellOfShortage(bool lockRefused, std::size_t lockedBytes)
+{
+    if (lockRefused)
+        logger()->warn("Some of the engine's small blocks are no longer kept in locked memory: the system allows "
+                       "no more than {} kB of it, and the blocks past it come from the ordinary heap",
+                       lockedBytes / 1024);
+    else
+        logger()->warn("Some of the engine's small blocks are no longer kept in locked memory: all {} kB kept for "
+                       "them are in use, and the blocks past them come from the ordinary heap",
+                       lockedBytes / 1024);
+}
+
 void* lockedMalloc(int size)
 {
     if (size > 0 && std::size_t(size) <= EngineMemory::largestLockedBlock) {
         LockedArena& locked = arena();
-        const std::size_t sizeClass = (std::size_t(size) - 1) / granule;
-        std::lock_guard<std::mutex> guard(locked.mutex);
-        if (locked.freeBlocks[sizeClass] != nullptr || locked.addExtent(sizeClass)) {
-            FreeBlock* block = locked.freeBlocks[sizeClass];
-            locked.freeBlocks[sizeClass] = block->next;
-            block->next = nullptr;
-            return block;
+        bool shortageNews = false;
+        bool lockRefused = false;
+        std::size_t lockedBytes = 0;
+        {
+            std::lock_guard<std::mutex> guard(locked.mutex);
+            if (void* block = locked.allocate((std::size_t(size) - 1) / granule))
+                return block;
+            shortageNews = !locked.shortageLogged;
+            locked.shortageLogged = true;
+            lockRefused = locked.lockRefused;
+            lockedBytes = locked.extentsLocked * extentBytes;
         }
+        if (shortageNews)
+            tellOfShortage(lockRefused, lockedBytes);
     }
     return engineMethods.xMalloc(size);
 }
@@ -183,9 +304,7 @@ void lockedFree(void* block)
         mlock(reinterpret_cast<void*>(first), reinterpret_cast<std::uintptr_t>(bytes) + size - first);
     }
     std::lock_guard<std::mutex> guard(locked.mutex);
-    auto* freed = static_cast<FreeBlock*>(block);
-    freed->next = locked.freeBlocks[(size / granule) - 1];
-    locked.freeBlocks[(size / granule) - 1] = freed;
+    locked.release(block);
 }
 
 int lockedSize(void* block)
@@ -267,5 +386,5 @@ std::size_t EngineMemory::lockedBytes()
 {
     LockedArena& locked = arena();
     std::lock_guard<std::mutex> guard(locked.mutex);
-    return locked.extentsTaken * extentBytes;
+    return locked.extentsLocked * extentBytes;
 }

@@ -51,6 +51,15 @@ std::set<InvestigationsDownloadRunnable*>& running()
     return downloads;
 }
 
+// Set for good by stopAll(), under the mutex: a download that a worker took
+// from the pool just before the end of the process cleared the queue is not
+// yet listed when the listed ones are stopped, and reads this as it begins.
+bool& endOfProcess()
+{
+    static bool ending = false;
+    return ending;
+}
+
 class RunningDownload {
 public:
     explicit RunningDownload(InvestigationsDownloadRunnable* download)
@@ -58,6 +67,8 @@ public:
     {
         const std::lock_guard<std::mutex> lock(runningMutex());
         running().insert(m_download);
+        if (endOfProcess())
+            m_download->terminated.store(true);
     }
     ~RunningDownload()
     {
@@ -76,6 +87,7 @@ private:
 void InvestigationsDownloadRunnable::stopAll()
 {
     const std::lock_guard<std::mutex> lock(runningMutex());
+    endOfProcess() = true;
     for (InvestigationsDownloadRunnable* download : running())
         download->terminated.store(true);
 }
@@ -120,6 +132,10 @@ InvestigationsDownloadRunnable::InvestigationsDownloadRunnable(
 void InvestigationsDownloadRunnable::run()
 {
     const RunningDownload listed(this);
+    if (terminated.load()) {
+        m_listener->finished(true, 0, m_location);
+        return;
+    }
     try {
         const QList<qint64> ids = m_source.ids(m_investigationSearch);
         if (ids.isEmpty()) {

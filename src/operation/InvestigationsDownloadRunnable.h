@@ -16,7 +16,8 @@ struct Investigation;
 // What a download reports while it runs. Every call comes from the worker
 // thread that runs the download, in this order: nothingFound alone, or
 // progress once an investigation (the last with 100) and then finished; or,
-// when the download ends early, failed once. An implementation that shows
+// when the download ends early, failed once; or, stopped before it began,
+// finished alone. An implementation that shows
 // something posts it to the window thread and never touches a widget here.
 class InvestigationsDownloadListener {
 public:
@@ -64,15 +65,17 @@ public:
                                    std::shared_ptr<InvestigationsDownloadListener> listener,
                                    Source source = Source::forCurrentMode());
 
-    // The stop request: set on the window thread, read before each
-    // investigation; the one under way is finished first.
+    // The stop request: set on the window thread, read before the download
+    // begins and before each investigation; the one under way is finished
+    // first.
     std::atomic<bool> terminated{false};
 
     // Runs the download on the calling thread (a worker of the pool).
     void run();
 
     // Sets the stop request of every download whose run() has begun and not
-    // returned, for the end of the process. Any thread.
+    // returned, and of every one that begins later, for the end of the
+    // process. Any thread.
     static void stopAll();
 
 private:
