@@ -5,6 +5,7 @@
 #include "database/dao/SettingsDAO.h"
 #include "database/DatabaseConnection.h"
 #include "database/DatabaseStatement.h"
+#include "database/DatabaseTransaction.h"
 #include "database/SpringConfiguration.h"
 #include "enumeration/ErrorCode.h"
 #include "enumeration/Group.h"
@@ -27,9 +28,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <chrono>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -166,11 +170,18 @@ using FollowUpRequest = std::function<QByteArray(WebServiceClient&, const Payloa
 
 const QString longPatientName = QString(60000, QLatin1Char('L')) + QStringLiteral(" Follow-up");
 
+// What holds a save off on the main computer.
+enum class Holder {
+    Restore,   // the gate a restore closes while it writes the file
+    WriteLock, // another connection's write transaction
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Call)
 Q_DECLARE_METATYPE(FollowUpRequest)
 Q_DECLARE_METATYPE(ServiceFailureKind)
+Q_DECLARE_METATYPE(Holder)
 
 class StandInServiceTest : public QObject {
     Q_OBJECT
@@ -208,6 +219,8 @@ private slots:
     void injectedStatus();
     void injectedMalformedJsonIsUnreadable();
     void heldAnswerTimesTheClientOut();
+    void saveHeldOffIsStoredOnlyWhenAnswered_data();
+    void saveHeldOffIsStoredOnlyWhenAnswered();
 
 private:
     std::shared_ptr<WebServiceClient> client(int timeoutInMilliseconds = 10000) const;
@@ -224,6 +237,8 @@ private:
 
     QTemporaryDir m_folder;
     std::unique_ptr<MainComputerStandIn> m_standIn;
+    // With a short bound on a request's waits for the database.
+    std::unique_ptr<MainComputerStandIn> m_heldOffStandIn;
     Payload m_administrator;
     std::optional<Payload> m_assistant;
     std::optional<FollowUpFixture> m_followUp;
@@ -252,6 +267,7 @@ void StandInServiceTest::initTestCase()
 
 void StandInServiceTest::cleanupTestCase()
 {
+    m_heldOffStandIn.reset();
     m_standIn->stop();
     QVERIFY(!m_standIn->isRunning());
     QCOMPARE(m_standIn->port(), quint16(0));
@@ -1408,6 +1424,88 @@ void StandInServiceTest::heldAnswerTimesTheClientOut()
     QCOMPARE(outcome.kind, ServiceFailureKind::ConnectionFailure);
     // The next request is answered at once.
     QCOMPARE(client()->check(), QStringLiteral("Server is running"));
+}
+
+void StandInServiceTest::saveHeldOffIsStoredOnlyWhenAnswered_data()
+{
+    QTest::addColumn<Holder>("holder");
+    QTest::addColumn<bool>("pastTheTimeOut"); // held until the client has given up; else a moment
+    QTest::newRow("restore past the client's time-out") << Holder::Restore << true;
+    QTest::newRow("restore for a moment") << Holder::Restore << false;
+    QTest::newRow("write lock past the client's time-out") << Holder::WriteLock << true;
+    QTest::newRow("write lock for a moment") << Holder::WriteLock << false;
+}
+
+// A client that has given up on a save tells its user that it failed; the
+// user saves again. Stored afterwards all the same, the first save would be
+// a second visit.
+void StandInServiceTest::saveHeldOffIsStoredOnlyWhenAnswered()
+{
+    using namespace std::chrono_literals;
+    QFETCH(Holder, holder);
+    QFETCH(bool, pastTheTimeOut);
+
+    // The client's and the stand-in's bounds in the proportion of the
+    // program's (7 s, 5 s), shorter.
+    const int clientTimeout = 3000;
+    MainComputerStandIn::Options options;
+    options.databasePath = m_folder.filePath(QStringLiteral("held-off-data"));
+    options.databaseKey = QByteArrayLiteral("held-off test key");
+    options.longestWaitInMilliseconds = 1000;
+    if (!m_heldOffStandIn) {
+        m_heldOffStandIn = std::make_unique<MainComputerStandIn>(options);
+        m_heldOffStandIn->start();
+    }
+    const auto client = [&] {
+        return std::make_shared<WebServiceClient>(
+            std::make_shared<const RestClient>(m_heldOffStandIn->baseAddress(), clientTimeout));
+    };
+    Payload login;
+    login.username = QStringLiteral("admin");
+    login.password = administratorPassword;
+    Payload administrator;
+    administrator.username = login.username;
+    administrator.password = client()->login(login)->password;
+    const qint64 before = client()->patientsCount(administrator);
+
+    std::promise<void> holding;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::thread holderThread([&, released] {
+        const auto hold = [&] {
+            holding.set_value();
+            if (pastTheTimeOut)
+                released.wait();
+            else
+                std::this_thread::sleep_for(200ms);
+        };
+        if (holder == Holder::Restore) {
+            DatabaseConnection::alone(10s, hold);
+        } else {
+            DatabaseConnection other(options.databasePath, options.databaseKey);
+            DatabaseTransaction transaction(other);
+            hold();
+        }
+    });
+    holding.get_future().wait();
+
+    Payload add = administrator;
+    add.patient = newPatient(QStringLiteral("Held Off ") + QString::fromLatin1(QTest::currentDataTag()));
+    const Outcome outcome = outcomeOf([&] { client()->addPatient(add); });
+    release.set_value();
+    holderThread.join();
+    QVERIFY(m_heldOffStandIn->waitUntilIdle());
+    const qint64 stored = client()->patientsCount(administrator) - before;
+
+    if (pastTheTimeOut) {
+        QCOMPARE(stored, qint64(0));
+        QVERIFY(!outcome.passed);
+        QCOMPARE(outcome.kind, ServiceFailureKind::ClientErrorWithCode);
+        QCOMPARE(outcome.errorCode, std::optional<QByteArray>(number(ErrorCode::SERVER_BUSY)));
+    } else {
+        QVERIFY(outcome.passed);
+        QCOMPARE(stored, qint64(1));
+    }
 }
 
 QTEST_MAIN(StandInServiceTest)

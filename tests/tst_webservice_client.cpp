@@ -24,6 +24,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QtConcurrent>
 #include <QtTest>
@@ -36,12 +37,17 @@ namespace {
 // A stand-in for the main computer, for this test only: a bare HTTP/1.1
 // server on 127.0.0.1 (an ephemeral port) on a thread of its own, so that
 // it answers while the test's thread waits in a call. It answers every
-// request with the answer it was given, one request a connection, and
+// request with the answer it was given (or the one given for its path) and
 // records what it got. A held answer is never sent: the connection stays
 // open until the server goes, so a client's time-out can be seen. A dropped
 // answer is never sent either, but the connection closes as soon as the
 // whole request has come: the request reached the service, its answer was
 // lost on the way back.
+//
+// How it ends its connections is set with closing(): by default one request
+// a connection, each answer saying "Connection: close"; or, as a proxy or a
+// server with a very short idle time does, without saying so, right after
+// each answer or once a connection has been idle for a set time.
 class FakeMainComputer {
 public:
     struct Answer {
@@ -50,7 +56,13 @@ public:
         QByteArray contentType = QByteArrayLiteral("application/json");
         QList<QPair<QByteArray, QByteArray>> headers;
         bool hold = false;
-        bool drop = false;
+        // How many of the requests from now on are dropped; -1: every one.
+        int drops = 0;
+    };
+    enum class Closing {
+        Said,            // each answer says "Connection: close", then the connection closes
+        AfterEachAnswer, // the connection closes right after each answer, which does not say so
+        WhenIdle,        // kept for further requests; closed once idle for the set time
     };
     struct Received {
         QByteArray method;
@@ -98,6 +110,19 @@ public:
         given.body = body;
         answer(given);
     }
+    // The answer to requests to that path ("/rest/login") instead.
+    void answer(const QByteArray& path, const QByteArray& body)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_answers[path].body = body;
+    }
+
+    void closing(Closing closing, int idleMilliseconds = 0)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_closing = closing;
+        m_idleMilliseconds = idleMilliseconds;
+    }
 
     QList<Received> received() const
     {
@@ -116,19 +141,29 @@ private:
     {
         while (QTcpSocket* socket = m_server->nextPendingConnection()) {
             auto buffer = std::make_shared<QByteArray>();
-            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
+            auto* idle = new QTimer(socket);
+            idle->setSingleShot(true);
+            QObject::connect(idle, &QTimer::timeout, socket, [socket] { socket->disconnectFromHost(); });
+            QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer, idle] {
+                idle->stop();
                 buffer->append(socket->readAll());
-                serve(*socket, *buffer);
+                // Several requests may have come on a kept connection.
+                while (serve(*socket, *buffer, *idle)) {
+                }
             });
             QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
         }
     }
 
-    void serve(QTcpSocket& socket, QByteArray& buffer)
+    // Answers the first request of the buffer; false when none has come
+    // whole, or the connection is closing.
+    bool serve(QTcpSocket& socket, QByteArray& buffer, QTimer& idle)
     {
+        if (socket.state() != QAbstractSocket::ConnectedState)
+            return false;
         const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
         if (headEnd < 0)
-            return;
+            return false;
         const QList<QByteArray> lines = buffer.left(headEnd).split('\n');
         const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
         Received got;
@@ -149,31 +184,49 @@ private:
                 length = value.toLongLong();
         }
         if (buffer.size() < headEnd + 4 + length)
-            return;
+            return false;
         got.body = buffer.mid(headEnd + 4, length);
-        buffer.clear();
+        buffer.remove(0, headEnd + 4 + length);
 
         Answer given;
+        Closing closing = Closing::Said;
+        int idleMilliseconds = 0;
+        bool drop = false;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_received.append(got);
-            given = m_answer;
+            given = m_answers.value(got.path, m_answer);
+            if (m_answer.drops != 0) {
+                drop = true;
+                if (m_answer.drops > 0)
+                    --m_answer.drops;
+            }
+            closing = m_closing;
+            idleMilliseconds = m_idleMilliseconds;
         }
         if (given.hold)
-            return;
-        if (given.drop) {
+            return false;
+        if (drop) {
             socket.disconnectFromHost();
-            return;
+            return false;
         }
         QByteArray response = "HTTP/1.1 " + QByteArray::number(given.status) + " Answer\r\n";
         for (const QPair<QByteArray, QByteArray>& extra : given.headers)
             response += extra.first + ": " + extra.second + "\r\n";
         if (!given.body.isEmpty())
             response += "Content-Type: " + given.contentType + "\r\n";
-        response += "Content-Length: " + QByteArray::number(given.body.size()) + "\r\nConnection: close\r\n\r\n";
-        response += given.body;
+        response += "Content-Length: " + QByteArray::number(given.body.size()) + "\r\n";
+        if (closing == Closing::Said)
+            response += "Connection: close\r\n";
+        response += "\r\n" + given.body;
         socket.write(response);
+        if (closing == Closing::WhenIdle) {
+            socket.flush();
+            idle.start(idleMilliseconds);
+            return true;
+        }
         socket.disconnectFromHost();
+        return false;
     }
 
     QThread m_thread;
@@ -182,6 +235,9 @@ private:
     int m_port = -1;
     mutable std::mutex m_mutex;
     Answer m_answer;
+    QHash<QByteArray, Answer> m_answers;
+    Closing m_closing = Closing::Said;
+    int m_idleMilliseconds = 0;
     QList<Received> m_received;
 };
 
@@ -264,6 +320,30 @@ const QHash<QString, Operation>& operationTable()
         {"usersWithMinimumInfo", [](WebServiceClient& c, const Payload& p) { return summary(c.usersWithMinimumInfo(p)); }},
     };
     return table;
+}
+
+// The operations that change what the main computer stores; every other
+// one only reads.
+bool changesData(const QString& operation)
+{
+    static const QSet<QString> changing = {
+        "addPatient", "addPatientVisit", "addPreset", "addUser", "backup", "changePassword",
+        "editApplicationSettings", "editPatient", "editPatientVisit", "editTemplates", "editUser",
+        "removePreset", "resetPassword",
+    };
+    return changing.contains(operation);
+}
+
+// A row for each operation that changes data (or for each one that does not).
+void operationRows(bool changing)
+{
+    QTest::addColumn<QString>("operation");
+    QStringList operations = operationTable().keys();
+    operations.sort();
+    for (const QString& operation : std::as_const(operations)) {
+        if (changesData(operation) == changing)
+            QTest::newRow(qPrintable(operation)) << operation;
+    }
 }
 
 // Fills the slot of that JSON name with a small value of its type.
@@ -457,6 +537,7 @@ Q_DECLARE_METATYPE(ServiceFailureKind)
 Q_DECLARE_METATYPE(std::optional<TextKey>)
 Q_DECLARE_METATYPE(std::optional<QString>)
 Q_DECLARE_METATYPE(HeaderCase)
+Q_DECLARE_METATYPE(FakeMainComputer::Closing)
 
 class WebServiceClientTest : public QObject {
     Q_OBJECT
@@ -913,14 +994,7 @@ private slots:
         QCOMPARE(server.received().size(), 1);
     }
 
-    void writesAreSentOnceWhenTheirAnswerIsLost_data()
-    {
-        QTest::addColumn<QString>("operation");
-        QStringList operations = operationTable().keys();
-        operations.sort();
-        for (const QString& operation : std::as_const(operations))
-            QTest::newRow(qPrintable(operation)) << operation;
-    }
+    void writesAreSentOnceWhenTheirAnswerIsLost_data() { operationRows(true); }
 
     // The main computer may have stored what a lost answer was for: sent
     // again, a new record would be stored twice, and a second request would
@@ -931,7 +1005,7 @@ private slots:
 
         FakeMainComputer server;
         FakeMainComputer::Answer dropped;
-        dropped.drop = true;
+        dropped.drops = -1;
         server.answer(dropped);
 
         const std::shared_ptr<WebServiceClient> client = clientOf(server);
@@ -939,6 +1013,97 @@ private slots:
         QCOMPARE(Enums::name(failure.failure().kind), Enums::name(ServiceFailureKind::ConnectionFailure));
         QCOMPARE(failure.failure().textKey, std::optional<TextKey>(TextKey::connectionError));
         QCOMPARE(server.received().size(), 1);
+    }
+
+    void readsAreAskedAgainWhenTheirAnswerIsLost_data() { operationRows(false); }
+
+    // A read changes nothing on the main computer: asked again, it costs
+    // nothing but the time, where a lost answer would have been a message.
+    void readsAreAskedAgainWhenTheirAnswerIsLost()
+    {
+        QFETCH(QString, operation);
+
+        FakeMainComputer server;
+        FakeMainComputer::Answer droppedOnce;
+        droppedOnce.status = 500;
+        droppedOnce.body = "Internal server error";
+        droppedOnce.drops = 1;
+        server.answer(droppedOnce);
+
+        Payload payload = envelope();
+        const std::shared_ptr<WebServiceClient> client = clientOf(server);
+        const WebServiceException failure = failureOf([&] { operationTable().value(operation)(*client, payload); });
+        // The answer of the second request came.
+        QCOMPARE(Enums::name(failure.failure().kind), Enums::name(ServiceFailureKind::InternalServerError));
+        QCOMPARE(server.received().size(), 2);
+    }
+
+    void callsMeetNoConnectionTheMainComputerClosed_data()
+    {
+        QTest::addColumn<FakeMainComputer::Closing>("closing");
+        QTest::addColumn<int>("idle");
+        QTest::addColumn<QList<int>>("gaps"); // milliseconds from one call's end to the next call
+
+        QTest::newRow("closed at once after every answer")
+            << FakeMainComputer::Closing::AfterEachAnswer << 0 << QList<int>(12, 0);
+        QTest::newRow("closed after every answer, called a moment later")
+            << FakeMainComputer::Closing::AfterEachAnswer << 0 << QList<int>{1, 2, 5, 10};
+        QList<int> aroundTheClose;
+        for (int gap = 94; gap <= 106; gap += 2)
+            aroundTheClose.append(gap);
+        QTest::newRow("closed when idle for 100 ms, called around the close")
+            << FakeMainComputer::Closing::WhenIdle << 100 << aroundTheClose;
+        QTest::newRow("kept while called") << FakeMainComputer::Closing::WhenIdle << 1000 << QList<int>(6, 0);
+    }
+
+    // A main computer may close a kept connection when it likes (a proxy at
+    // once after each answer, a server after a short idle time) without
+    // saying so; a call sent as it closes must neither fail nor be stored
+    // twice.
+    void callsMeetNoConnectionTheMainComputerClosed()
+    {
+        QFETCH(FakeMainComputer::Closing, closing);
+        QFETCH(int, idle);
+        QFETCH(QList<int>, gaps);
+
+        FakeMainComputer server;
+        server.closing(closing, idle);
+        server.answer(204, QByteArray());
+        server.answer("/rest/login", userAnswer());
+        server.answer("/rest/presets", presetsAnswer());
+        server.answer("/rest/user_templates", templatesAnswer());
+        server.answer("/rest/search_patients", patientsAnswer());
+
+        const std::shared_ptr<WebServiceClient> client = clientOf(server);
+        Payload payload = envelope();
+        fillSlot(payload, QStringLiteral("patient"));
+        const QList<std::function<void()>> calls = {
+            [&] { QCOMPARE(summary(client->login(payload)), userAnswer()); },
+            [&] { QCOMPARE(summary(client->presets(payload)), presetsAnswer()); },
+            [&] { QCOMPARE(summary(client->userTemplates(payload)), templatesAnswer()); },
+            [&] { client->addPatient(payload); },
+            [&] { QCOMPARE(summary(client->searchPatients(payload)), patientsAnswer()); },
+            [&] { client->editPatient(payload); },
+        };
+        for (const int gap : std::as_const(gaps)) {
+            for (const std::function<void()>& call : calls) {
+                QThread::msleep(static_cast<unsigned long>(gap));
+                try {
+                    call();
+                } catch (const WebServiceException& failure) {
+                    QFAIL(failure.what());
+                }
+                if (QTest::currentTestFailed())
+                    return;
+            }
+        }
+        const QList<FakeMainComputer::Received> received = server.received();
+        const auto sent = [&received](const QByteArray& path) {
+            return std::count_if(received.begin(), received.end(),
+                                 [&path](const FakeMainComputer::Received& request) { return request.path == path; });
+        };
+        QCOMPARE(sent("/rest/add_patient"), gaps.size());
+        QCOMPARE(sent("/rest/edit_patient"), gaps.size());
     }
 
     void timeOuts()

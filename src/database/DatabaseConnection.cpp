@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <utility>
@@ -30,20 +31,46 @@ Gate& gate()
 thread_local int useDepth = 0;
 // Set on the thread inside alone(): its own uses pass the closed gate.
 thread_local bool runningAlone = false;
+// The thread's Deadline, if any.
+thread_local std::optional<std::chrono::steady_clock::time_point> threadDeadline;
+
+DatabaseException stayedInUse()
+{
+    return DatabaseException(QStringLiteral("The database stayed in use"), SQLITE_BUSY);
+}
 
 } // namespace
 
+// ---- Deadline ---------------------------------------------------------------------
+
+DatabaseConnection::Deadline::Deadline(std::chrono::steady_clock::time_point deadline)
+    : m_outer(threadDeadline)
+{
+    threadDeadline = m_outer ? std::min(*m_outer, deadline) : deadline;
+}
+
+DatabaseConnection::Deadline::~Deadline()
+{
+    threadDeadline = m_outer;
+}
+
 // ---- Use --------------------------------------------------------------------------
 
-DatabaseConnection::Use::Use(const DatabaseConnection&)
+DatabaseConnection::Use::Use(const DatabaseConnection& connection)
 {
-    if (useDepth++ == 0 && !runningAlone) {
+    if (useDepth == 0 && !runningAlone) {
         Gate& shared = gate();
         std::unique_lock<std::mutex> lock(shared.mutex);
-        shared.changed.wait(lock, [&shared] { return !shared.closed; });
+        const auto open = [&shared] { return !shared.closed; };
+        if (!threadDeadline)
+            shared.changed.wait(lock, open);
+        else if (!shared.changed.wait_until(lock, *threadDeadline, open))
+            throw stayedInUse();
         ++shared.users;
     }
+    ++useDepth;
     m_held = true;
+    connection.boundBusyWait();
 }
 
 DatabaseConnection::Use::Use(Use&& other) noexcept
@@ -84,7 +111,24 @@ DatabaseConnection::DatabaseConnection(const QString& path, const QByteArray& ke
                                        const SqlCipherDriver::Options& options)
     : m_path(path)
     , m_handle(SqlCipherDriver::open(path, key, mode, options))
+    , m_busyTimeoutMilliseconds(options.busyTimeoutMilliseconds)
+    , m_busyTimeoutInForce(options.busyTimeoutMilliseconds)
 {
+}
+
+void DatabaseConnection::boundBusyWait() const
+{
+    if (m_handle == nullptr)
+        return;
+    int wanted = m_busyTimeoutMilliseconds;
+    if (threadDeadline) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*threadDeadline - std::chrono::steady_clock::now());
+        wanted = static_cast<int>(std::clamp<qint64>(left.count(), 0, m_busyTimeoutMilliseconds));
+    }
+    if (wanted != m_busyTimeoutInForce) {
+        sqlite3_busy_timeout(m_handle, wanted);
+        m_busyTimeoutInForce = wanted;
+    }
 }
 
 DatabaseConnection::~DatabaseConnection()
@@ -119,8 +163,10 @@ void DatabaseConnection::alone(std::chrono::milliseconds wait, const std::functi
     Gate& shared = gate();
     {
         std::unique_lock<std::mutex> lock(shared.mutex);
-        const auto deadline = std::chrono::steady_clock::now() + wait;
-        const DatabaseException busy(QStringLiteral("The database stayed in use"), SQLITE_BUSY);
+        auto deadline = std::chrono::steady_clock::now() + wait;
+        if (threadDeadline)
+            deadline = std::min(deadline, *threadDeadline);
+        const DatabaseException busy = stayedInUse();
         // Another thread alone comes first; the time spent behind it counts.
         if (!shared.changed.wait_until(lock, deadline, [&shared] { return !shared.closed; }))
             throw busy;

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 
 struct sqlite3;
 
@@ -24,7 +25,8 @@ struct sqlite3;
 class DatabaseConnection {
 public:
     // This thread runs database work while one lives: alone() waits for it,
-    // and it waits while alone() runs on another thread. Nested uses on one
+    // and it waits while alone() runs on another thread (under a Deadline,
+    // at most until it, then throwing SQLITE_BUSY). Nested uses on one
     // thread count once.
     class Use {
     public:
@@ -38,6 +40,27 @@ public:
     private:
         void release() noexcept;
         bool m_held = false;
+    };
+
+    // While one lives, the calling thread's database work waits for the
+    // others (the gate of alone(), the engine's lock that another
+    // connection holds) until the deadline at the latest: the wait ends
+    // there with DatabaseException SQLITE_BUSY, and the statement or the
+    // transaction has not run. A process that answers requests for others
+    // puts one around each request, so that a request whose sender has
+    // given up on it is never carried out afterwards. Without one (the
+    // program's own windows) work waits as long as the gate is closed and
+    // for the lock as long as the connection's busy timeout. Nested, the
+    // earlier deadline holds.
+    class Deadline {
+    public:
+        explicit Deadline(std::chrono::steady_clock::time_point deadline);
+        ~Deadline();
+        Deadline(const Deadline&) = delete;
+        Deadline& operator=(const Deadline&) = delete;
+
+    private:
+        std::optional<std::chrono::steady_clock::time_point> m_outer;
     };
 
     // Opens the file; throws DatabaseException (SQLITE_NOTADB for a key
@@ -93,8 +116,14 @@ public:
 private:
     friend class DatabaseTransaction;
 
+    // Sets the engine's busy timeout to what the thread's deadline leaves
+    // of the connection's own.
+    void boundBusyWait() const;
+
     QString m_path;
     sqlite3* m_handle = nullptr;
+    int m_busyTimeoutMilliseconds = 0;
+    mutable int m_busyTimeoutInForce = 0;
     int m_transactionDepth = 0;
     bool m_rollbackOnly = false;
 };

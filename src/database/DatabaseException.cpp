@@ -14,6 +14,11 @@ bool DatabaseException::isKeyTaken() const
     return m_resultCode == SQLITE_CONSTRAINT_PRIMARYKEY;
 }
 
+bool DatabaseException::isBusy() const
+{
+    return primaryResultCode() == SQLITE_BUSY;
+}
+
 bool DatabaseException::isStillReferredTo() const
 {
     return m_resultCode == SQLITE_CONSTRAINT_FOREIGNKEY;

@@ -22,6 +22,9 @@ public:
     // Whether a row with the same key is already stored: an insert of a
     // record under a key that its sender chose and that is taken.
     bool isKeyTaken() const;
+    // Whether others held the database longer than the work could wait
+    // (the engine's lock, or the gate of a restore).
+    bool isBusy() const;
     // Whether the row is still referred to, so that it may not be deleted.
     bool isStillReferredTo() const;
     // The statement that failed, as prepared: placeholders, never values.

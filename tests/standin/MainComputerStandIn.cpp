@@ -2,6 +2,7 @@
 
 #include "StandInService.h"
 
+#include "database/DatabaseConnection.h"
 #include "database/DatabaseCredentials.h"
 #include "database/SpringConfiguration.h"
 #include "utility/Logging.h"
@@ -77,6 +78,7 @@ public:
     Server(const Options& options)
         : container(options.databasePath,
                     options.databaseKey.isEmpty() ? DatabaseCredentials::databaseKey() : options.databaseKey)
+        , longestWait(options.longestWaitInMilliseconds)
     {
         container.initialize();
         service = std::make_unique<StandInService>(container, options.logFiles);
@@ -150,6 +152,13 @@ public:
         failures.clear();
     }
 
+    bool waitUntilIdle()
+    {
+        std::unique_lock<std::mutex> lock(answeringMutex);
+        return answeringEnded.wait_for(lock, std::chrono::milliseconds(maximumDelayInMilliseconds),
+                                       [this] { return answering == 0; });
+    }
+
     SpringConfiguration container;
     std::unique_ptr<StandInService> service;
 
@@ -178,8 +187,30 @@ private:
         return stopCondition.wait_for(lock, duration, [this] { return stopping; });
     }
 
+    // Counts the requests being answered while it lives.
+    class Answering {
+    public:
+        explicit Answering(Server& server) : m_server(server)
+        {
+            std::lock_guard<std::mutex> lock(m_server.answeringMutex);
+            ++m_server.answering;
+        }
+        ~Answering()
+        {
+            std::lock_guard<std::mutex> lock(m_server.answeringMutex);
+            if (--m_server.answering == 0)
+                m_server.answeringEnded.notify_all();
+        }
+        Answering(const Answering&) = delete;
+        Answering& operator=(const Answering&) = delete;
+
+    private:
+        Server& m_server;
+    };
+
     void answer(const char* verb, const httplib::Request& request, httplib::Response& response)
     {
+        const Answering answering(*this);
         const QString operation = QString::fromStdString(request.matches[1].str());
         if (const std::optional<InjectedFailure> failure = takeFailure(operation)) {
             switch (failure->kind) {
@@ -203,6 +234,7 @@ private:
                 break;
             }
         }
+        const DatabaseConnection::Deadline deadline(std::chrono::steady_clock::now() + longestWait);
         const StandInAnswer result =
             service->handle(QByteArray(verb), operation, QByteArray::fromStdString(request.body));
         response.status = result.status;
@@ -213,6 +245,7 @@ private:
                                  uncompressedType(result.contentType));
     }
 
+    const std::chrono::milliseconds longestWait;
     httplib::Server http;
     std::thread thread;
 
@@ -222,6 +255,10 @@ private:
     std::mutex stopMutex;
     std::condition_variable stopCondition;
     bool stopping = false;
+
+    std::mutex answeringMutex;
+    std::condition_variable answeringEnded;
+    int answering = 0;
 };
 
 QString MainComputerStandIn::host()
@@ -285,6 +322,11 @@ void MainComputerStandIn::injectFailure(InjectedFailure failure)
     if (!m_server)
         throw std::logic_error("The stand-in is not running");
     m_server->inject(std::move(failure));
+}
+
+bool MainComputerStandIn::waitUntilIdle()
+{
+    return !m_server || m_server->waitUntilIdle();
 }
 
 void MainComputerStandIn::clearInjectedFailures()

@@ -43,6 +43,12 @@ public:
         quint16 port = 0;
         // What "server_log" sends: these files, in order, where they exist.
         QStringList logFiles;
+        // How long one request may wait for the database (a restore under
+        // way, another connection's write) before it is refused with
+        // SERVER_BUSY and nothing stored: below the client's time-out of
+        // 7 s, with room for the work itself and the answer, so that the
+        // client never gives up on a request that is then stored.
+        int longestWaitInMilliseconds = 5000;
     };
 
     // A failure to answer with instead of the operation's own answer.
@@ -92,6 +98,12 @@ public:
     // The stand-in's container, to put records into its database directly;
     // valid while it runs.
     SpringConfiguration& container();
+
+    // Waits until no request is being answered, at most
+    // maximumDelayInMilliseconds; false when one still is. A client that
+    // gave up on a request does not end it here: this tells when what it
+    // does is done.
+    bool waitUntilIdle();
 
     // Failures are taken in the order they were given, the first one that
     // fits a request applying. Only while running (std::logic_error).

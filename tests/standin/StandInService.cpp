@@ -410,6 +410,11 @@ StandInAnswer StandInService::run(const Operation& operation, const QByteArray& 
             logger()->info("{}: a new record's key is taken", name.toStdString());
             return StandInAnswer::refusal(ErrorCode::ERROR);
         }
+        // Refused before the client gives up on it; nothing was stored.
+        if (databaseFailure != nullptr && databaseFailure->isBusy()) {
+            logger()->warn("{}: the database stayed in use longer than a request may wait", name.toStdString());
+            return StandInAnswer::refusal(ErrorCode::SERVER_BUSY);
+        }
         Logging::error(*logger(),
                        QStringLiteral("%1 failed: %2").arg(name, QString::fromLocal8Bit(failure.what())));
     } catch (...) {

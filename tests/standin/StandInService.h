@@ -54,7 +54,9 @@ struct StandInAnswer {
 // Failures: a ValidationException becomes 400 with its code's number (a
 // failure that carries only a text key takes the first code of that key, or
 // ERROR); a body that is not a request envelope, and a new record whose key
-// (chosen by the client) is taken, are 400 with ERROR; anything else is 500,
+// (chosen by the client) is taken, are 400 with ERROR; a wait for the
+// database that outlasted the request's deadline (DatabaseConnection::
+// Deadline, set by the server) is 400 with SERVER_BUSY; anything else is 500,
 // logged with its kind and description, never with a request body or a
 // password.
 //

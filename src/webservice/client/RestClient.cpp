@@ -20,6 +20,13 @@
 
 namespace {
 
+QNetworkAccessManager* newNetworkAccessManager(QObject* parent = nullptr)
+{
+    auto* manager = new QNetworkAccessManager(parent);
+    manager->setProxy(QNetworkProxy::NoProxy);
+    return manager;
+}
+
 // The application's thread keeps its manager as a child of the application
 // object, so it goes before the application does; every other thread keeps
 // its own until the thread ends.
@@ -28,26 +35,14 @@ QNetworkAccessManager& threadNetworkAccessManager()
     QCoreApplication* application = QCoreApplication::instance();
     if (application && application->thread() == QThread::currentThread()) {
         static QPointer<QNetworkAccessManager> applicationManager;
-        if (!applicationManager) {
-            applicationManager = new QNetworkAccessManager(application);
-            applicationManager->setProxy(QNetworkProxy::NoProxy);
-        }
+        if (!applicationManager)
+            applicationManager = newNetworkAccessManager(application);
         return *applicationManager;
     }
     static QThreadStorage<QNetworkAccessManager*> managers;
-    if (!managers.hasLocalData()) {
-        auto* manager = new QNetworkAccessManager();
-        manager->setProxy(QNetworkProxy::NoProxy);
-        managers.setLocalData(manager);
-    }
+    if (!managers.hasLocalData())
+        managers.setLocalData(newNetworkAccessManager());
     return *managers.localData();
-}
-
-// Reads that Qt may send again when a connection closes before their answer:
-// the main computer changes nothing for them.
-bool isRead(const QByteArray& verb)
-{
-    return verb == "GET" || verb == "HEAD";
 }
 
 QString operationText(const RestClient::Request& request)
@@ -85,20 +80,23 @@ Outcome send(const RestClient& client, const RestClient::Request& request)
     if (request.body)
         networkRequest.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
 
-    QNetworkAccessManager& manager = threadNetworkAccessManager();
-    // Declared before the reply, which reads it until it goes.
+    // Declared before the reply, which uses them until it goes.
+    std::unique_ptr<QNetworkAccessManager> ownManager;
     std::optional<UnrepeatableBody> once;
     std::unique_ptr<QNetworkReply> reply;
-    if (!isRead(request.verb)) {
-        // Everything else may change data, and is sent once: an answer lost
-        // with its connection is a connection failure, never a second save.
+    if (request.effect == RestClient::Effect::ChangesData) {
+        // A manager keeps the connections it made: a new one has none to
+        // offer, so the request goes on a connection of its own, which the
+        // main computer closes after its answer.
+        ownManager.reset(newNetworkAccessManager());
+        networkRequest.setRawHeader("Connection", "close");
         once.emplace(request.body.value_or(QByteArray()));
         once->prepare(networkRequest);
-        reply.reset(manager.sendCustomRequest(networkRequest, request.verb, &*once));
+        reply.reset(ownManager->sendCustomRequest(networkRequest, request.verb, &*once));
     } else if (request.body) {
-        reply.reset(manager.sendCustomRequest(networkRequest, request.verb, *request.body));
+        reply.reset(threadNetworkAccessManager().sendCustomRequest(networkRequest, request.verb, *request.body));
     } else {
-        reply.reset(manager.sendCustomRequest(networkRequest, request.verb));
+        reply.reset(threadNetworkAccessManager().sendCustomRequest(networkRequest, request.verb));
     }
 
     bool timedOut = false;

@@ -29,19 +29,37 @@ struct HttpAnswer {
 // Redirects are not followed and no proxy is used (the main computer is on
 // the local network).
 //
-// Any thread may call, several at once: each thread sends through a network
-// access manager of its own, made on its first call and kept for the life
-// of the thread (connections to the main computer are reused). The object
-// itself never changes after it is built.
+// Any thread may call, several at once: each thread sends its reads through
+// a network access manager of its own, made on its first call and kept for
+// the life of the thread (connections to the main computer are reused).
+// A request that changes data goes on a connection of its own (Effect).
+// The object itself never changes after it is built.
 //
 // Nothing here writes to the log: request bodies carry credentials.
 class RestClient {
 public:
+    // What a request does on the main computer, which decides how it may
+    // meet a kept connection that the main computer closes (a proxy, or a
+    // server with a short idle time, closes one without saying so): the
+    // client cannot tell whether a request written just as it closed was
+    // read.
+    enum class Effect {
+        // It changes nothing: it may go on a kept connection, and Qt sends
+        // it again by itself when that connection closes before its answer.
+        ChangesNothing,
+        // It may change what the main computer stores: it goes on a new
+        // connection, which the main computer has just accepted, and is
+        // never sent again (UnrepeatableBody), so an answer lost with its
+        // connection is a connection failure, never a second save.
+        ChangesData,
+    };
+
     struct Request {
         QByteArray verb;                 // "GET", "POST", "PUT"
         QString path;                    // under the base address, such as "rest/presets"
         std::optional<QByteArray> body;  // sent as "application/json"; none: no body
         QByteArray accept = QByteArrayLiteral("application/json");
+        Effect effect = Effect::ChangesData;
     };
 
     // baseAddress: "http://host:port/", ending in "/".

@@ -54,13 +54,14 @@ QString operationText(const QByteArray& verb, const QString& path)
 }
 
 HttpAnswer send(const RestClient& client, const QByteArray& verb, const QString& path, const Payload& payload,
-                const QByteArray& accept)
+                RestClient::Effect effect, const QByteArray& accept)
 {
     RestClient::Request request;
     request.verb = verb;
     request.path = path;
     request.body = JsonCodec::encode(payload);
     request.accept = accept;
+    request.effect = effect;
     return client.call(request);
 }
 

@@ -26,10 +26,11 @@ namespace ServiceAnswer {
 // "POST rest/presets".
 QString operationText(const QByteArray& verb, const QString& path);
 
-// The envelope as the JSON body of verb to path (under the base address);
-// the success answer read whole, else WebServiceException (RestClient::call).
+// The envelope as the JSON body of verb to path (under the base address),
+// sent as the operation's effect asks; the success answer read whole, else
+// WebServiceException (RestClient::call).
 HttpAnswer send(const RestClient& client, const QByteArray& verb, const QString& path, const Payload& payload,
-                const QByteArray& accept = QByteArrayLiteral("application/json"));
+                RestClient::Effect effect, const QByteArray& accept = QByteArrayLiteral("application/json"));
 
 [[noreturn]] void unreadable(const QString& operation, const HttpAnswer& answer);
 

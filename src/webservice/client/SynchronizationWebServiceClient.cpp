@@ -35,7 +35,11 @@ int SynchronizationWebServiceClient::timeoutInMilliseconds() const
 
 HttpAnswer SynchronizationWebServiceClient::send(const QByteArray& verb, const QString& path, const Payload& payload)
 {
-    return ServiceAnswer::send(*m_restClient, verb, interfacePath + path, payload);
+    // The downloads and the ids operations only read, and are POSTs; the
+    // one PUT records the synchronisation's date.
+    const RestClient::Effect effect =
+        verb == PUT ? RestClient::Effect::ChangesData : RestClient::Effect::ChangesNothing;
+    return ServiceAnswer::send(*m_restClient, verb, interfacePath + path, payload, effect);
 }
 
 template <typename T>

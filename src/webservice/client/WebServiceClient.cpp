@@ -21,37 +21,40 @@ QString operationOf(const QByteArray& verb, const QString& path)
     return ServiceAnswer::operationText(verb, WebServiceClient::interfacePath + path);
 }
 
-HttpAnswer send(const RestClient& client, const QByteArray& verb, const QString& path, const Payload& payload,
-                const QByteArray& accept = JSON)
+// Every operation with a result only reads, and is a POST (its search
+// travels in the body).
+HttpAnswer read(const RestClient& client, const QString& path, const Payload& payload, const QByteArray& accept = JSON)
 {
-    return ServiceAnswer::send(client, verb, WebServiceClient::interfacePath + path, payload, accept);
+    return ServiceAnswer::send(client, POST, WebServiceClient::interfacePath + path, payload,
+                               RestClient::Effect::ChangesNothing, accept);
 }
 
-void nothing(const RestClient& client, const QByteArray& verb, const QString& path, const Payload& payload)
+// Every operation without a result changes data, whatever its verb.
+void change(const RestClient& client, const QByteArray& verb, const QString& path, const Payload& payload)
 {
-    send(client, verb, path, payload);
+    ServiceAnswer::send(client, verb, WebServiceClient::interfacePath + path, payload, RestClient::Effect::ChangesData);
 }
 
 template <typename T>
 std::shared_ptr<T> record(const RestClient& client, const QString& path, const Payload& payload)
 {
-    return ServiceAnswer::record<T>(operationOf(POST, path), send(client, POST, path, payload));
+    return ServiceAnswer::record<T>(operationOf(POST, path), read(client, path, payload));
 }
 
 template <typename T>
 QList<std::shared_ptr<T>> records(const RestClient& client, const QString& path, const Payload& payload)
 {
-    return ServiceAnswer::records<T>(operationOf(POST, path), send(client, POST, path, payload));
+    return ServiceAnswer::records<T>(operationOf(POST, path), read(client, path, payload));
 }
 
 QList<qint64> ids(const RestClient& client, const QString& path, const Payload& payload)
 {
-    return ServiceAnswer::ids(operationOf(POST, path), send(client, POST, path, payload));
+    return ServiceAnswer::ids(operationOf(POST, path), read(client, path, payload));
 }
 
 QByteArray bytes(const RestClient& client, const QString& path, const Payload& payload, const QByteArray& accept = JSON)
 {
-    return send(client, POST, path, payload, accept).body;
+    return read(client, path, payload, accept).body;
 }
 
 RestClient::Request checkRequest()
@@ -59,6 +62,7 @@ RestClient::Request checkRequest()
     RestClient::Request request;
     request.verb = GET;
     request.path = WebServiceClient::interfacePath + QStringLiteral("check");
+    request.effect = RestClient::Effect::ChangesNothing;
     return request;
 }
 
@@ -94,22 +98,22 @@ bool WebServiceClient::isServerRunningAnswer(const QString& checkAnswer)
 
 void WebServiceClient::addPatient(const Payload& payload)
 {
-    nothing(restClient(), PUT, QStringLiteral("add_patient"), payload);
+    change(restClient(), PUT, QStringLiteral("add_patient"), payload);
 }
 
 void WebServiceClient::addPatientVisit(const Payload& payload)
 {
-    nothing(restClient(), PUT, QStringLiteral("add_patient_visit"), payload);
+    change(restClient(), PUT, QStringLiteral("add_patient_visit"), payload);
 }
 
 void WebServiceClient::addPreset(const Payload& payload)
 {
-    nothing(restClient(), PUT, QStringLiteral("add_preset"), payload);
+    change(restClient(), PUT, QStringLiteral("add_preset"), payload);
 }
 
 void WebServiceClient::addUser(const Payload& payload)
 {
-    nothing(restClient(), PUT, QStringLiteral("add_user"), payload);
+    change(restClient(), PUT, QStringLiteral("add_user"), payload);
 }
 
 std::shared_ptr<Settings> WebServiceClient::applicationSettings(const Payload& payload)
@@ -127,12 +131,12 @@ QList<qint64> WebServiceClient::assistantDoctorIds(const Payload& payload)
 
 void WebServiceClient::backup(const Payload& payload)
 {
-    nothing(restClient(), PUT, QStringLiteral("backup"), payload);
+    change(restClient(), PUT, QStringLiteral("backup"), payload);
 }
 
 void WebServiceClient::changePassword(const Payload& payload)
 {
-    nothing(restClient(), PUT, QStringLiteral("change_password"), payload);
+    change(restClient(), PUT, QStringLiteral("change_password"), payload);
 }
 
 QString WebServiceClient::check()
@@ -147,27 +151,27 @@ HttpAnswer WebServiceClient::checkAsResponse()
 
 void WebServiceClient::editApplicationSettings(const Payload& payload)
 {
-    nothing(restClient(), PUT, QStringLiteral("edit_application_settings"), payload);
+    change(restClient(), PUT, QStringLiteral("edit_application_settings"), payload);
 }
 
 void WebServiceClient::editPatient(const Payload& payload)
 {
-    nothing(restClient(), PUT, QStringLiteral("edit_patient"), payload);
+    change(restClient(), PUT, QStringLiteral("edit_patient"), payload);
 }
 
 void WebServiceClient::editPatientVisit(const Payload& payload)
 {
-    nothing(restClient(), PUT, QStringLiteral("edit_patient_visit"), payload);
+    change(restClient(), PUT, QStringLiteral("edit_patient_visit"), payload);
 }
 
 void WebServiceClient::editTemplates(const Payload& payload)
 {
-    nothing(restClient(), POST, QStringLiteral("edit_templates"), payload);
+    change(restClient(), POST, QStringLiteral("edit_templates"), payload);
 }
 
 void WebServiceClient::editUser(const Payload& payload)
 {
-    nothing(restClient(), PUT, QStringLiteral("edit_user"), payload);
+    change(restClient(), PUT, QStringLiteral("edit_user"), payload);
 }
 
 QList<std::shared_ptr<Patient>> WebServiceClient::findPatientForSelection(const Payload& payload)
@@ -234,7 +238,7 @@ QByteArray WebServiceClient::patientVisitReportAsPrintFile(const Payload& payloa
 qint64 WebServiceClient::patientsCount(const Payload& payload)
 {
     const QString path = QStringLiteral("patients_count");
-    return ServiceAnswer::count(operationOf(POST, path), send(restClient(), POST, path, payload));
+    return ServiceAnswer::count(operationOf(POST, path), read(restClient(), path, payload));
 }
 
 QByteArray WebServiceClient::patientsReport(const Payload& payload)
@@ -259,12 +263,12 @@ QList<std::shared_ptr<Preset>> WebServiceClient::presets(const Payload& payload)
 
 void WebServiceClient::removePreset(const Payload& payload)
 {
-    nothing(restClient(), POST, QStringLiteral("remove_preset"), payload);
+    change(restClient(), POST, QStringLiteral("remove_preset"), payload);
 }
 
 void WebServiceClient::resetPassword(const Payload& payload)
 {
-    nothing(restClient(), PUT, QStringLiteral("reset_password"), payload);
+    change(restClient(), PUT, QStringLiteral("reset_password"), payload);
 }
 
 QList<std::shared_ptr<PatientVisit>> WebServiceClient::searchPatientVisits(const Payload& payload)
@@ -280,7 +284,7 @@ QList<std::shared_ptr<Patient>> WebServiceClient::searchPatients(const Payload& 
 QList<QByteArray> WebServiceClient::serverLog(const Payload& payload)
 {
     const QString path = QStringLiteral("server_log");
-    const HttpAnswer answer = send(restClient(), POST, path, payload);
+    const HttpAnswer answer = read(restClient(), path, payload);
     if (ServiceAnswer::isEmptyBody(answer.body))
         return {};
     JsonCodec::JsonNode document;
