@@ -9,6 +9,7 @@
 #include "database/DatabaseSchema.h"
 #include "database/DatabaseStatement.h"
 #include "database/DatabaseTransaction.h"
+#include "database/PageCopy.h"
 #include "database/SchemaShape.h"
 #include "database/SearchIndex.h"
 #include "database/ScriptRunner.h"
@@ -657,63 +658,6 @@ QList<DatabaseDAO::RestoreStep> checkRestoredFile(const SpringConfiguration& con
     return parts.finish();
 }
 
-// A connection's page cache kept small while the whole file passes through
-// it, and set back afterwards.
-class CopyCache {
-public:
-    explicit CopyCache(DatabaseConnection& connection)
-        : m_connection(connection)
-    {
-        DatabaseStatement size(connection, QStringLiteral("PRAGMA cache_size"));
-        size.step();
-        m_size = size.columnInt64(0);
-        size.reset();
-        connection.execute(QStringLiteral("PRAGMA cache_size = %1").arg(pagesKibibytes));
-    }
-    ~CopyCache()
-    {
-        try {
-            m_connection.execute(QStringLiteral("PRAGMA cache_size = %1").arg(m_size));
-        } catch (const DatabaseException& failure) {
-            logger()->warn("The page cache keeps the size of the copy: {}", failure.what());
-        }
-    }
-    CopyCache(const CopyCache&) = delete;
-    CopyCache& operator=(const CopyCache&) = delete;
-
-private:
-    // Negative: a size in KiB rather than in pages.
-    static constexpr int pagesKibibytes = -2048;
-    DatabaseConnection& m_connection;
-    qint64 m_size = 0;
-};
-
-// Writes every page of the checked database over the live one, in one write
-// transaction of the engine: every connection on the live file, in this
-// process or another, sees the old content until it commits and the new
-// content (and schema) after it, and a failure or a crash before the commit
-// leaves the old content whole. Another process's write transaction makes
-// the engine wait its busy timeout; the copy tries again until deadline.
-void copyDatabase(DatabaseConnection& source, DatabaseConnection& live, std::chrono::steady_clock::time_point deadline)
-{
-    // Each page passes once through both caches, which would otherwise fill
-    // with tens of MB of pages that nobody reads again.
-    const CopyCache sourceCache(source);
-    const CopyCache liveCache(live);
-    sqlite3_backup* copy = sqlite3_backup_init(live.handle(), "main", source.handle(), "main");
-    if (copy == nullptr)
-        throw SqlCipherDriver::failure(live.handle(), sqlite3_errcode(live.handle()));
-    int stepCode = SQLITE_OK;
-    while (((stepCode = sqlite3_backup_step(copy, -1)) == SQLITE_BUSY || stepCode == SQLITE_LOCKED)
-           && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const int finishCode = sqlite3_backup_finish(copy);
-    if (stepCode != SQLITE_DONE)
-        throw SqlCipherDriver::failure(live.handle(), finishCode != SQLITE_OK ? finishCode : stepCode);
-    if (finishCode != SQLITE_OK)
-        throw SqlCipherDriver::failure(live.handle(), finishCode);
-}
-
 } // namespace
 
 // ---- DatabaseAdministrationLock ----------------------------------------------------
@@ -855,7 +799,7 @@ void DatabaseDAO::restore(const QString& path)
     // it here instead, and none starts while it waits for the running ones.
     const auto deadline = std::chrono::steady_clock::now() + restoreWait;
     DatabaseConnection::alone(restoreWait, [&] {
-        copyDatabase(*restored, live, deadline);
+        PageCopy::copy(*restored, live, deadline);
         lap("page copy into the live database");
         // Its room goes back to the disk before the write-ahead log, as
         // large as the database, is moved into the file.
