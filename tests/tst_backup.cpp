@@ -873,10 +873,15 @@ private slots:
                             QStringLiteral("data.restore-0123456789abcdef.bak"),
                             QStringLiteral("data.restore-0123456789abcdef0"),
                             QStringLiteral("mine.data.restore-0123456789abcdef"),
-                            QStringLiteral("other.restore-0123456789abcdef"),
-                            QStringLiteral("data.new-0123456789abcdef")};
+                            QStringLiteral("other.restore-0123456789abcdef")};
         for (const QString& name : leftovers + kept)
             writeFile(path(name), "left over");
+        // What an unfinished first start left is the start-up's to remove,
+        // never a restore's.
+        const QString firstStartsFile = QStringLiteral("data.new-0123456789abcdef");
+        writeFile(path(firstStartsFile), "left over");
+        if (!atStartUp)
+            kept.append(firstStartsFile);
         // The file of a restore that is running in another process is held.
         const QString running = QStringLiteral("data.restore-aaaaaaaaaaaaaaaa");
         writeFile(path(running), "");

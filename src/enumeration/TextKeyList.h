@@ -737,4 +737,5 @@
     X(lockFileInTheWay, "lockFileInTheWay") \
     X(restorationWaitsForAutomaticBackup, "restorationWaitsForAutomaticBackup") \
     X(databaseFileCannotBeChosen, "databaseFileCannotBeChosen") \
+    X(databaseFolderCannotBeWritten, "databaseFolderCannotBeWritten") \
 
