@@ -738,4 +738,5 @@
     X(restorationWaitsForAutomaticBackup, "restorationWaitsForAutomaticBackup") \
     X(databaseFileCannotBeChosen, "databaseFileCannotBeChosen") \
     X(databaseFolderCannotBeWritten, "databaseFolderCannotBeWritten") \
+    X(restorationNeedsFreeSpace, "restorationNeedsFreeSpace") \
 

@@ -18,6 +18,7 @@
 #include "database/dao/BackupScriptRunner.h"
 #include "database/dao/ScriptAuthorization.h"
 #include "exception/IOException.h"
+#include "exception/ValidationException.h"
 #include "utility/Configuration.h"
 #include "utility/Logging.h"
 #include "utility/UtilitiesCrypto.h"
@@ -30,6 +31,7 @@
 #include <sqlite3.h>
 
 #include <malloc.h>
+#include <sys/statvfs.h>
 
 #include <atomic>
 #include <cerrno>
@@ -660,6 +662,16 @@ QList<DatabaseDAO::RestoreStep> checkRestoredFile(const SpringConfiguration& con
 
 } // namespace
 
+// ---- room ----------------------------------------------------------------------------
+
+// The restored file beside the live one is about as large as its script
+// (1.09 times it for a generated practice of 50,000 patients): the
+// statements spell out every value, while the pages add the indexes, the
+// search indexes and their free room. The peak of a restore, with the
+// engine's temporary files of its sorts, was 2.3 times the script there and
+// is higher for larger practices; this leaves a margin above both.
+constexpr double restoredBytesPerScriptByte = 1.4;
+
 // ---- DatabaseAdministrationLock ----------------------------------------------------
 
 DatabaseAdministrationLock::DatabaseAdministrationLock()
@@ -722,6 +734,16 @@ void DatabaseDAO::beforeCommit(Operation)
 {
 }
 
+qint64 DatabaseDAO::freeSpace(const QString& folder) const
+{
+    struct statvfs figures {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &figures) != 0) {
+        logger()->warn("The free space of {} is not known: {}", folder.toStdString(), std::strerror(errno));
+        return std::numeric_limits<qint64>::max();
+    }
+    return static_cast<qint64>(figures.f_bavail) * static_cast<qint64>(figures.f_frsize);
+}
+
 void DatabaseDAO::backup(const QString& path)
 {
     DatabaseAdministrationLock lock;
@@ -759,6 +781,7 @@ void DatabaseDAO::restore(const QString& path)
     };
     const auto lap = [&](const char* name) { step(name, clock.nsecsElapsed()); clock.start(); };
     BackupFileReader reader(path, password);
+    requireRoomToRestore(live.path(), reader.scriptSize());
     std::optional<TemporaryDatabaseFile> restoredFile;
     restoredFile.emplace(live.path(), TemporaryDatabaseFile::restorePurpose);
     lap("authentication of the file");
@@ -817,6 +840,22 @@ void DatabaseDAO::restore(const QString& path)
     giveBackFreedMemory();
     m_lastRestoreSteps = steps;
     logger()->info("The database was restored from {}", path);
+}
+
+void DatabaseDAO::requireRoomToRestore(const QString& livePath, qint64 scriptSize) const
+{
+    // The checked file, and then the write-ahead log of the copy, which
+    // holds each of its pages once more until the checkpoint.
+    const auto needed = static_cast<qint64>(std::ceil(2 * restoredBytesPerScriptByte * double(scriptSize)));
+    const QString folder = QFileInfo(livePath).absolutePath();
+    const qint64 free = freeSpace(folder);
+    if (free >= needed)
+        return;
+    constexpr qint64 megabyte = 1024 * 1024;
+    const qint64 neededMegabytes = (needed + megabyte - 1) / megabyte;
+    logger()->warn("A restore needs {} bytes in {}, which has {} free; it does not start", needed,
+                   folder.toStdString(), free);
+    throw ValidationException(TextKey::restorationNeedsFreeSpace, {QString::number(neededMegabytes)});
 }
 
 void DatabaseDAO::checkRestoredSchema(DatabaseConnection& restored)
