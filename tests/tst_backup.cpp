@@ -12,6 +12,7 @@
 #include "database/model/Preset.h"
 #include "database/model/Settings.h"
 #include "exception/IOException.h"
+#include "exception/ValidationException.h"
 #include "utility/Configuration.h"
 
 #include <QCoreApplication>
@@ -320,6 +321,23 @@ protected:
 
 private:
     Operation m_failing;
+};
+
+// A disk with the given room in the database's folder.
+class SmallDiskDatabaseDAO : public DatabaseDAO {
+public:
+    SmallDiskDatabaseDAO(SpringConfiguration& container, qint64 free)
+        : DatabaseDAO(container)
+        , m_free(free)
+    {
+    }
+    void setFree(qint64 free) { m_free = free; }
+
+protected:
+    qint64 freeSpace(const QString&) const override { return m_free; }
+
+private:
+    qint64 m_free;
 };
 
 QByteArray fileBytes(const QString& path)
@@ -873,10 +891,15 @@ private slots:
                             QStringLiteral("data.restore-0123456789abcdef.bak"),
                             QStringLiteral("data.restore-0123456789abcdef0"),
                             QStringLiteral("mine.data.restore-0123456789abcdef"),
-                            QStringLiteral("other.restore-0123456789abcdef"),
-                            QStringLiteral("data.new-0123456789abcdef")};
+                            QStringLiteral("other.restore-0123456789abcdef")};
         for (const QString& name : leftovers + kept)
             writeFile(path(name), "left over");
+        // What an unfinished first start left is the start-up's to remove,
+        // never a restore's.
+        const QString firstStartsFile = QStringLiteral("data.new-0123456789abcdef");
+        writeFile(path(firstStartsFile), "left over");
+        if (!atStartUp)
+            kept.append(firstStartsFile);
         // The file of a restore that is running in another process is held.
         const QString running = QStringLiteral("data.restore-aaaaaaaaaaaaaaaa");
         writeFile(path(running), "");
@@ -964,6 +987,37 @@ private slots:
         QCOMPARE(child.exitCode(), 3);
         QVERIFY2(output.contains(QStringLiteral("cannot be written")) && output.contains(expected), qPrintable(output));
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{});
+    }
+
+    // A folder without room for the checked file and the copy's log: the
+    // restore says at once how much it needs and writes nothing, and with
+    // the room it named it runs.
+    void aRestoreWithoutRoomNamesTheRoomItNeeds()
+    {
+        fillPractice(connection());
+        const Snapshot original = snapshot(connection());
+        const QString backupPath = path(QStringLiteral("room.cvbackup"));
+        m_dao->backup(backupPath);
+        changePractice(connection());
+        const Snapshot live = snapshot(connection());
+
+        SmallDiskDatabaseDAO smallDisk(*m_container, 0);
+        qint64 neededMegabytes = 0;
+        try {
+            smallDisk.restore(backupPath);
+            QFAIL("The restore ran without room");
+        } catch (const ValidationException& refusal) {
+            QCOMPARE(refusal.textKey(), std::optional<TextKey>(TextKey::restorationNeedsFreeSpace));
+            QCOMPARE(refusal.arguments().size(), 1);
+            neededMegabytes = refusal.arguments().first().toLongLong();
+        }
+        QVERIFY(neededMegabytes > 0);
+        QCOMPARE(snapshot(connection()), live);
+        verifyNoStrayFiles({QStringLiteral("room.cvbackup")});
+
+        smallDisk.setFree(neededMegabytes * 1024 * 1024);
+        smallDisk.restore(backupPath);
+        QCOMPARE(snapshot(connection()), original);
     }
 
     void aBackupIntoAFolderThatCannotTakeItFails()

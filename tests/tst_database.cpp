@@ -26,6 +26,7 @@
 #include "database/model/Template.h"
 #include "database/model/Treatment.h"
 #include "enumeration/Privilege.h"
+#include "exception/ValidationException.h"
 #include "utility/Logging.h"
 #include "utility/UtilitiesCrypto.h"
 
@@ -44,6 +45,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <future>
 #include <limits>
@@ -104,6 +106,89 @@ QMap<QString, QByteArray> snapshot(const QString& folder)
         files.insert(entry.fileName(), QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256));
     }
     return files;
+}
+
+// While one lives, every rollback journal that the engine deletes is first
+// copied to "<journal>.kept": what a power cut leaves when the deletion has
+// not reached the disk.
+class JournalKeeper {
+public:
+    JournalKeeper()
+    {
+        base() = sqlite3_vfs_find(nullptr);
+        keeper() = *base();
+        keeper().zName = "journal-keeper";
+        keeper().xDelete = &deleteKeepingJournals;
+        sqlite3_vfs_register(&keeper(), 1);
+    }
+    ~JournalKeeper()
+    {
+        sqlite3_vfs_unregister(&keeper());
+        sqlite3_vfs_register(base(), 1);
+    }
+    JournalKeeper(const JournalKeeper&) = delete;
+    JournalKeeper& operator=(const JournalKeeper&) = delete;
+
+private:
+    static sqlite3_vfs*& base()
+    {
+        static sqlite3_vfs* vfs = nullptr;
+        return vfs;
+    }
+    static sqlite3_vfs& keeper()
+    {
+        static sqlite3_vfs vfs{};
+        return vfs;
+    }
+    static int deleteKeepingJournals(sqlite3_vfs*, const char* name, int syncFolder)
+    {
+        const QString path = QString::fromUtf8(name);
+        if (path.endsWith(QLatin1String("-journal"))) {
+            QFile::remove(path + QStringLiteral(".kept"));
+            QFile::copy(path, path + QStringLiteral(".kept"));
+        }
+        return base()->xDelete(base(), name, syncFolder);
+    }
+};
+
+// The folder's database as the disk holds it right after the first start
+// made it and wrote preset 5 into its log, copied into target (as "data"
+// and "data-wal", without the log's index): what a power cut at that moment
+// leaves. With the journal, the rollback journal of the switch to the log is
+// there too, as when its deletion had not reached the disk.
+void copyFirstStartAsCut(const QString& scratch, const QString& target, bool withJournal)
+{
+    const QString path = scratch + QStringLiteral("/data");
+    QDir().mkpath(scratch);
+    const JournalKeeper keeper;
+    SpringConfiguration configuration(path, testKey);
+    configuration.initialize();
+    insertPreset(configuration.connection(), 5, QStringLiteral("Amman"));
+    QDir().mkpath(target);
+    QFile::copy(path, target + QStringLiteral("/data"));
+    QFile::copy(path + QStringLiteral("-wal"), target + QStringLiteral("/data-wal"));
+    if (withJournal)
+        QFile::copy(path + QStringLiteral("-journal.kept"), target + QStringLiteral("/data-journal"));
+}
+
+// The child of the read-only folder's case: it starts on the folder's
+// database and prints how that ended.
+const char* const readOnlyFolderVariable = "CLINIVERON_READ_ONLY_FOLDER";
+
+int startInReadOnlyFolder(const QString& folder)
+{
+    try {
+        SpringConfiguration configuration(folder + QStringLiteral("/data"), testKey);
+        configuration.initialize();
+        std::fputs("started", stdout);
+        return 0;
+    } catch (const ValidationException& refusal) {
+        std::fputs(refusal.what(), stdout);
+        return 3;
+    } catch (const DatabaseException& failure) {
+        std::fputs(failure.what(), stdout);
+        return 4;
+    }
 }
 
 struct CommandLineResult {
@@ -326,6 +411,68 @@ private Q_SLOTS:
         const QMap<QString, QByteArray> after = snapshot(m_folder->path());
         for (const QString& name : {QStringLiteral("data"), QStringLiteral("data-wal")})
             QVERIFY2(after.value(name) == before.value(name), qPrintable(name));
+    }
+
+    // The states in which a power cut during the first start can leave the
+    // folder, each met by the next start as the engine would meet it.
+    void aStartAfterACutDuringTheFirstStartRecovers_data()
+    {
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<bool>("presetKept");
+        // The journal of the switch to the log, whose deletion had not
+        // reached the disk, beside the first log: the engine rolls the
+        // journal back and reads the log.
+        QTest::newRow("journal beside the first log") << QStringLiteral("journal") << true;
+        // A cut while the first start made the file under its temporary
+        // name: that file goes, and the next start makes the database.
+        QTest::newRow("the new file being made") << QStringLiteral("new file") << false;
+    }
+
+    void aStartAfterACutDuringTheFirstStartRecovers()
+    {
+        QFETCH(QString, state);
+        QFETCH(bool, presetKept);
+        const QString scratch = m_folder->filePath(QStringLiteral("scratch"));
+        if (state == QLatin1String("journal")) {
+            copyFirstStartAsCut(scratch, m_folder->path(), true);
+        } else {
+            QVERIFY(QDir().mkpath(scratch));
+            DatabaseSchema::create(scratch + QStringLiteral("/data"), testKey, {});
+            QVERIFY(QFile::copy(scratch + QStringLiteral("/data"),
+                                databasePath() + QStringLiteral(".new-0123456789abcdef")));
+        }
+        QVERIFY(QDir(scratch).removeRecursively());
+
+        m_configuration->initialize();
+        QCOMPARE(count(connection(), QStringLiteral("SELECT count(*) FROM preset WHERE preset_id = 5")),
+                 presetKept ? 1 : 0);
+        m_configuration.reset();
+        QCOMPARE(QDir(m_folder->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("data")});
+    }
+
+    // A log beside the file in a folder that cannot be written, its index
+    // gone with a power cut: the engine cannot open the pair there, and the
+    // start names the folder as the cause instead of the log.
+    void aFolderThatCannotBeWrittenIsNamed()
+    {
+        const QString folder = m_folder->filePath(QStringLiteral("read-only"));
+        copyFirstStartAsCut(m_folder->filePath(QStringLiteral("scratch")), folder, false);
+        if (QProcess::execute(QStringLiteral("unshare"), {QStringLiteral("-rm"), QStringLiteral("true")}) != 0)
+            QSKIP("No private mount namespace can be made here to mount the folder read-only");
+        const QMap<QString, QByteArray> before = snapshot(folder);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(readOnlyFolderVariable), folder);
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.start(QStringLiteral("unshare"),
+                    {QStringLiteral("-rm"), QStringLiteral("sh"), QStringLiteral("-c"),
+                     QStringLiteral("mount --bind \"$1\" \"$1\" && mount -o remount,bind,ro \"$1\" && exec \"$2\""),
+                     QStringLiteral("sh"), folder, QCoreApplication::applicationFilePath()});
+        QVERIFY(child.waitForFinished(60000));
+        const QString output = QString::fromUtf8(child.readAllStandardOutput());
+        QCOMPARE(child.exitCode(), 3);
+        QVERIFY2(output.contains(QStringLiteral("databaseFolderCannotBeWritten")), qPrintable(output));
+        QCOMPARE(snapshot(folder), before);
     }
 
     void seedRows()
@@ -991,5 +1138,13 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDatabase)
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsSet(readOnlyFolderVariable))
+        return startInReadOnlyFolder(qEnvironmentVariable(readOnlyFolderVariable));
+    QCoreApplication application(argc, argv);
+    TestDatabase test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_database.moc"

@@ -17,7 +17,7 @@ private Q_SLOTS:
         QCOMPARE(genders.first(), Gender::MALE);
         genders.clear();
         QCOMPARE(Enums::values<Gender>().size(), 2);
-        QCOMPARE(Enums::values<TextKey>().size(), 732);
+        QCOMPARE(Enums::values<TextKey>().size(), 734);
         QCOMPARE(Enums::name(Enums::values<TextKey>().first()), QStringLiteral("cancel"));
         QCOMPARE(Enums::name(TextKey::eastTimor), QStringLiteral("eastTimor"));
         QCOMPARE(value(TextKey::delete_), QStringLiteral("delete"));

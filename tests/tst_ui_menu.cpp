@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -78,17 +79,30 @@ void addPatient(const QString& name)
     PatientDAO::instance()->save(patient);
 }
 
-// A database that another thread holds past the restore's wait: every
-// restore gives up before it has touched the live data.
-class HeldDatabaseDAO : public DatabaseDAO {
+// A database that every restore leaves as it was: one that another thread
+// holds past the restore's wait, where a restore gives up before it has
+// touched the live data, or one on a disk without room for a restore.
+class UnchangedDatabaseDAO : public DatabaseDAO {
 public:
-    using DatabaseDAO::DatabaseDAO;
+    UnchangedDatabaseDAO(SpringConfiguration& container, bool held)
+        : DatabaseDAO(container)
+        , m_held(held)
+    {
+    }
     void restore(const QString& path) override
     {
         restored.append(path);
-        throw DatabaseException(QStringLiteral("The database stayed in use"), SQLITE_BUSY);
+        if (m_held)
+            throw DatabaseException(QStringLiteral("The database stayed in use"), SQLITE_BUSY);
+        DatabaseDAO::restore(path);
     }
     QStringList restored;
+
+protected:
+    qint64 freeSpace(const QString& folder) const override { return m_held ? DatabaseDAO::freeSpace(folder) : 0; }
+
+private:
+    bool m_held;
 };
 
 } // namespace
@@ -386,16 +400,30 @@ private Q_SLOTS:
                  QStringLiteral("An error occurred during the restoration process. Data restoration has failed."));
     }
 
+    void aRestoreThatChangedNothingOnlyReportsItself_data()
+    {
+        QTest::addColumn<bool>("held");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("a database held past the wait")
+            << true << QStringLiteral("^An error occurred during the restoration process\\. Data restoration has failed\\.$");
+        // Said before anything was written, with the room it needs.
+        QTest::newRow("a disk without room")
+            << false << QStringLiteral("^The restoration needs [0-9]+ MB of free space in the folder of the database, "
+                                       "and the disk does not have it\\. Nothing was changed\\.");
+    }
+
     void aRestoreThatChangedNothingOnlyReportsItself()
     {
+        QFETCH(bool, held);
+        QFETCH(QString, message);
         m_fixture.user().answerFileDialog(backupPath(QStringLiteral("held.cvbackup")));
         trigger(Text::backup);
         addPatient(QStringLiteral("Untouched"));
         const qsizetype before = patientCount();
         SpringConfiguration& container = *DataAccessObject::applicationContext();
         const std::shared_ptr<DatabaseDAO> program = DatabaseDAO::instance();
-        const auto held = std::make_shared<HeldDatabaseDAO>(container);
-        container.setComponent<DatabaseDAO>(held);
+        const auto unchanged = std::make_shared<UnchangedDatabaseDAO>(container, held);
+        container.setComponent<DatabaseDAO>(unchanged);
 
         m_fixture.resetUser();
         m_fixture.user().answerMessage(0);
@@ -403,12 +431,12 @@ private Q_SLOTS:
         trigger(Text::restore);
         container.setComponent<DatabaseDAO>(program);
 
-        QCOMPARE(held->restored, QStringList{backupPath(QStringLiteral("held.cvbackup"))});
+        QCOMPARE(unchanged->restored, QStringList{backupPath(QStringLiteral("held.cvbackup"))});
         QVERIFY(m_fixture.user().exitStatuses.isEmpty());
         QCOMPARE(patientCount(), before);
         QCOMPARE(m_fixture.user().messages.size(), 2);
-        QCOMPARE(m_fixture.user().messages.at(1).text,
-                 QStringLiteral("An error occurred during the restoration process. Data restoration has failed."));
+        const QString shown = m_fixture.user().messages.at(1).text;
+        QVERIFY2(QRegularExpression(message).match(shown).hasMatch(), qPrintable(shown));
         QVERIFY(!QFile::exists(MenuDialog::safetyCopyPath()));
     }
 

@@ -6,6 +6,7 @@
 #include "database/DatabaseException.h"
 #include "database/DatabaseStatement.h"
 #include "database/DatabaseTransaction.h"
+#include "database/TemporaryDatabaseFile.h"
 #include "enumeration/Group.h"
 #include "utility/Logging.h"
 #include "utility/UtilitiesCrypto.h"
@@ -13,7 +14,6 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <sqlite3.h>
 
@@ -25,26 +25,6 @@ const Logging::Logger& logger()
 {
     static const Logging::Logger log = Logging::logger("DatabaseSchema");
     return log;
-}
-
-// The files the engine may make beside a database file.
-void removeDatabaseFiles(const QString& path)
-{
-    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
-        const QString name = path + QLatin1String(suffix);
-        if (QFileInfo::exists(name) && !QFile::remove(name))
-            logger()->error("Could not remove the unfinished database file {}", name.toStdString());
-    }
-}
-
-QString temporaryPath(const QString& path)
-{
-    for (;;) {
-        const QString candidate = path + QStringLiteral(".new-%1").arg(QRandomGenerator::system()->generate64(), 16,
-                                                                       16, QLatin1Char('0'));
-        if (!QFileInfo::exists(candidate) && !QFileInfo::exists(candidate + QLatin1String("-journal")))
-            return candidate;
-    }
 }
 
 void insertAdministrator(DatabaseConnection& connection)
@@ -85,29 +65,27 @@ void DatabaseSchema::create(const QString& path, const QByteArray& key, const Sq
 void DatabaseSchema::create(const QString& path, const QByteArray& key, const SqlCipherDriver::Options& options,
                             const QString& script)
 {
-    const QString newPath = temporaryPath(path);
-    try {
-        {
-            DatabaseConnection connection(newPath, key, SqlCipherDriver::OpenMode::NewFile, options);
-            DatabaseTransaction transaction(connection);
-            connection.executeScript(script);
-            insertAdministrator(connection);
-            transaction.commit();
-        }
-        if (!QFile::rename(newPath, path)) {
-            if (QFileInfo::exists(path)) {
-                logger()->warn("The database file {} appeared while a new one was made; the new one is dropped",
-                               path.toStdString());
-                removeDatabaseFiles(newPath);
-                return;
-            }
-            throw DatabaseException(QStringLiteral("The new database file could not be moved into place"),
-                                    SQLITE_CANTOPEN);
-        }
-    } catch (...) {
-        removeDatabaseFiles(newPath);
-        throw;
+    // Held while it is made, so that the next start removes it only when a
+    // crash left it (TemporaryDatabaseFile::removeLeftovers()).
+    TemporaryDatabaseFile newFile(path, TemporaryDatabaseFile::newPurpose);
+    const QString& newPath = newFile.path();
+    {
+        DatabaseConnection connection(newPath, key, SqlCipherDriver::OpenMode::NewFile, options);
+        DatabaseTransaction transaction(connection);
+        connection.executeScript(script);
+        insertAdministrator(connection);
+        transaction.commit();
     }
+    if (!QFile::rename(newPath, path)) {
+        if (QFileInfo::exists(path)) {
+            logger()->warn("The database file {} appeared while a new one was made; the new one is dropped",
+                           path.toStdString());
+            return;
+        }
+        throw DatabaseException(QStringLiteral("The new database file could not be moved into place"),
+                                SQLITE_CANTOPEN);
+    }
+    newFile.keep();
     logger()->info("Created the database file {}", path.toStdString());
 }
 

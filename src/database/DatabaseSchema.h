@@ -24,7 +24,8 @@ public:
     // only when complete, so a failure leaves no file behind (the temporary
     // one is removed) and an existing file is never replaced: should another
     // process create path meanwhile, its file is kept and this one dropped.
-    // Throws DatabaseException.
+    // Throws DatabaseException, or IOException when the folder cannot take
+    // the temporary file.
     static void create(const QString& path, const QByteArray& key, const SqlCipherDriver::Options& options);
     // The same with the given schema script in place of the resource.
     static void create(const QString& path, const QByteArray& key, const SqlCipherDriver::Options& options,

@@ -6,11 +6,16 @@
 #include "database/DatabaseException.h"
 #include "database/DatabaseSchema.h"
 #include "database/TemporaryDatabaseFile.h"
+#include "exception/ValidationException.h"
 #include "utility/Logging.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <sqlite3.h>
+
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -23,6 +28,11 @@ const Logging::Logger& logger()
 }
 
 std::atomic<quint64> nextSerial{1};
+
+bool folderIsWritable(const QString& path)
+{
+    return ::access(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), W_OK) == 0;
+}
 
 struct ThreadConnection {
     std::shared_ptr<DatabaseConnection> connection;
@@ -96,6 +106,8 @@ void SpringConfiguration::initialize()
         return;
 
     const std::string path = m_databasePath.toStdString();
+    // A first start that a crash cut short leaves the file it was making.
+    TemporaryDatabaseFile::removeLeftovers(m_databasePath, TemporaryDatabaseFile::newPurpose);
     if (!QFileInfo::exists(m_databasePath)) {
         logger()->info("The database file {} does not exist; creating it", path);
         try {
@@ -144,11 +156,65 @@ void SpringConfiguration::refuseALogThatDoesNotOpenWithTheFile() const
     try {
         const DatabaseConnection probe(m_databasePath, m_databaseKey, SqlCipherDriver::OpenMode::ReadOnly, m_options);
     } catch (const DatabaseException& exception) {
+        const std::string path = m_databasePath.toStdString();
+        if (exception.resultCode() == SQLITE_READONLY_ROLLBACK && folderIsWritable(m_databasePath)) {
+            // A rollback journal beside the log: a power cut during the
+            // first start's switch to the log, before the journal's
+            // deletion reached the disk. Only a writable handle rolls it
+            // back, and that handle then reads the log too; a copy shows
+            // first whether the three open together. Copying opens the
+            // files outside the engine, which would drop the locks of a
+            // connection of this process on them; but a hot journal means
+            // that no connection has them open, or it would have rolled
+            // the journal back.
+            if (openTogetherInACopy())
+                return;
+            logger()->error("The database file {} does not open with the database key together with its rollback "
+                            "journal and its write-ahead log {}; the log may belong to another file. Neither is "
+                            "applied: all are left unchanged, and the program cannot use them.",
+                            path, log.filePath().toStdString());
+            throw;
+        }
+        if (exception.primaryResultCode() == SQLITE_CANTOPEN || exception.primaryResultCode() == SQLITE_READONLY) {
+            if (!folderIsWritable(m_databasePath)) {
+                // The engine keeps the log's index in a file beside it, which
+                // it cannot make here: no handle opens the pair.
+                logger()->error("The folder of the database file {} cannot be written ({}); the database and its "
+                                "write-ahead log cannot be opened there. Both are left unchanged.",
+                                path, exception.what());
+                throw ValidationException(TextKey::databaseFolderCannotBeWritten);
+            }
+            logger()->error("The database file {} cannot be opened together with its write-ahead log {} ({}). "
+                            "Both are left unchanged, and the program cannot use them.",
+                            path, log.filePath().toStdString(), exception.what());
+            throw;
+        }
         logger()->error("The database file {} does not open with the database key together with the write-ahead "
                         "log beside it, {} ({}); the log may belong to another file. The log is not applied: both "
                         "are left unchanged, and the program cannot use them.",
-                        m_databasePath.toStdString(), log.filePath().toStdString(), exception.what());
+                        path, log.filePath().toStdString(), exception.what());
         throw;
+    }
+}
+
+bool SpringConfiguration::openTogetherInACopy() const
+{
+    const QTemporaryDir folder;
+    if (!folder.isValid())
+        throw DatabaseException(QStringLiteral("No folder for a copy of the database file"), SQLITE_CANTOPEN);
+    const QString copy = folder.filePath(QStringLiteral("data"));
+    for (const char* suffix : {"", "-journal", "-wal"}) {
+        const QString name = m_databasePath + QLatin1String(suffix);
+        if (QFileInfo::exists(name) && !QFile::copy(name, copy + QLatin1String(suffix)))
+            throw DatabaseException(QStringLiteral("The database file could not be copied"), SQLITE_IOERR);
+    }
+    try {
+        DatabaseConnection connection(copy, m_databaseKey, SqlCipherDriver::OpenMode::ExistingFile, m_options);
+        return DatabaseSchema::hasSchema(connection);
+    } catch (const DatabaseException& exception) {
+        logger()->warn("A copy of the database file with its journal and its log does not open: {}",
+                       exception.what());
+        return false;
     }
 }
 

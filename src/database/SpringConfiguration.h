@@ -45,9 +45,12 @@ public:
     // Makes the database ready: creates the file with its schema and seed
     // rows when it does not exist, else checks that the key opens it and
     // that it holds the schema. A file that exists but does not open is a
-    // fatal start-up error: it is logged, DatabaseException is thrown, and
-    // the file is left exactly as it was. Runs once; later calls return at
-    // once. connection() calls it first when nobody has.
+    // fatal start-up error: it is logged, DatabaseException is thrown (or
+    // ValidationException databaseFolderCannotBeWritten when the cause is a
+    // folder that cannot be written), and the file is left exactly as it
+    // was. What an unfinished first start left beside the file goes first.
+    // Runs once; later calls return at once. connection() calls it first
+    // when nobody has.
     void initialize();
 
     // The calling thread's connection, opened on first use. The reference
@@ -90,7 +93,13 @@ private:
     // A writable handle on a file whose write-ahead log does not open with
     // it would move that log into it as it closes: such a pair is refused
     // (DatabaseException, logged) before one is opened, and stays as it is.
+    // A rollback journal beside the pair is let through when the three open
+    // together (the engine rolls it back and reads the log); a folder that
+    // cannot be written is named as the cause (ValidationException).
     void refuseALogThatDoesNotOpenWithTheFile() const;
+    // Whether a copy of the file, its journal and its log, opened as the
+    // program opens the file, holds the schema. The files stay as they are.
+    bool openTogetherInACopy() const;
 
     const quint64 m_serial;
     const QString m_databasePath;

@@ -7,10 +7,17 @@
 #include "database/SearchTrigrams.h"
 #include "utility/Logging.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -148,6 +155,18 @@ int traceStatement(unsigned type, void*, void*, void* text)
     return 0;
 }
 
+// Makes the names in the folder of the file, their deletions among them,
+// reach the disk.
+void syncFolderOf(const QString& path)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int descriptor = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0 || ::fsync(descriptor) != 0)
+        logger()->warn("The folder {} could not be synchronised: {}", folder.constData(), std::strerror(errno));
+    if (descriptor >= 0)
+        ::close(descriptor);
+}
+
 } // namespace
 
 sqlite3* SqlCipherDriver::open(const QString& path, const QByteArray& key, OpenMode mode, const Options& options)
@@ -196,9 +215,15 @@ sqlite3* SqlCipherDriver::open(const QString& path, const QByteArray& key, OpenM
 
         sqlite3_busy_timeout(handle, options.busyTimeoutMilliseconds);
         if (mode == OpenMode::ExistingFile) {
+            const QString previousMode = singleValue(handle, "PRAGMA journal_mode");
             const QString journalMode = singleValue(handle, "PRAGMA journal_mode = WAL");
             if (journalMode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
                 logger()->warn("The database stays in journal mode {} instead of WAL", journalMode.toStdString());
+            // The switch went through a rollback journal, which the engine
+            // deletes without syncing the folder: a power cut after the
+            // first write of the log could bring the journal back beside it.
+            else if (previousMode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+                syncFolderOf(path);
         }
         // A committed visit must survive a power cut.
         execute(handle, "PRAGMA synchronous = FULL");

@@ -50,9 +50,11 @@ public:
     };
 
     // Opens the file with the key, checks that the key really decrypts it,
-    // and configures the handle: WAL journal (ExistingFile), synchronous=FULL,
-    // busy timeout, foreign keys, case-sensitive LIKE, temporary data kept in
-    // memory (or in encrypted files: encryptedTemporaryFiles), a page cache
+    // and configures the handle: WAL journal (ExistingFile; the folder is
+    // synced after a switch to it, which deletes a rollback journal),
+    // synchronous=FULL, busy timeout, foreign keys, case-sensitive LIKE,
+    // temporary data kept in memory (or in encrypted files:
+    // encryptedTemporaryFiles), a page cache
     // of 64 MB, the limit of LIKE patterns, the functions unicode_lower()
     // and unbounded_like(), the table-valued functions search_trigram() and
     // search_candidate() and the aggregate search_keys() (SearchTrigrams.h).

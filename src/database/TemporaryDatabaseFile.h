@@ -15,6 +15,8 @@
 class TemporaryDatabaseFile {
 public:
     static inline const QString restorePurpose = QStringLiteral("restore");
+    // The first start's new database file, renamed into place once made.
+    static inline const QString newPurpose = QStringLiteral("new");
 
     // Throws IOException when the file cannot be created.
     TemporaryDatabaseFile(const QString& besidePath, const QString& purpose);

@@ -737,4 +737,6 @@
     X(lockFileInTheWay, "lockFileInTheWay") \
     X(restorationWaitsForAutomaticBackup, "restorationWaitsForAutomaticBackup") \
     X(databaseFileCannotBeChosen, "databaseFileCannotBeChosen") \
+    X(databaseFolderCannotBeWritten, "databaseFolderCannotBeWritten") \
+    X(restorationNeedsFreeSpace, "restorationNeedsFreeSpace") \
 

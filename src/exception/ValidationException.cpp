@@ -1,5 +1,7 @@
 #include "exception/ValidationException.h"
 
+#include <utility>
+
 ValidationException::ValidationException(ErrorCode errorCode)
     : ValidationException(ErrorType::BAD_REQUEST, errorCode)
 {
@@ -17,6 +19,12 @@ ValidationException::ValidationException(TextKey textKey)
     : m_textKey(textKey)
     , m_description(("ValidationException " + Enums::name(textKey)).toUtf8())
 {
+}
+
+ValidationException::ValidationException(TextKey textKey, QStringList arguments)
+    : ValidationException(textKey)
+{
+    m_arguments = std::move(arguments);
 }
 
 const char* ValidationException::what() const noexcept

@@ -4,6 +4,8 @@
 #include "enumeration/ErrorType.h"
 #include "enumeration/TextKey.h"
 
+#include <QStringList>
+
 #include <exception>
 #include <optional>
 
@@ -16,10 +18,13 @@ public:
     explicit ValidationException(ErrorCode errorCode);
     ValidationException(std::optional<ErrorType> errorType, ErrorCode errorCode);
     explicit ValidationException(TextKey textKey);
+    // The key's text is a pattern whose "{0}", "{1}" ... take the arguments.
+    ValidationException(TextKey textKey, QStringList arguments);
 
     std::optional<ErrorCode> errorCode() const { return m_errorCode; }
     std::optional<ErrorType> errorType() const { return m_errorType; }
     std::optional<TextKey> textKey() const { return m_textKey; }
+    const QStringList& arguments() const { return m_arguments; }
 
     // For logs only: the key or code name, never a user-facing text.
     const char* what() const noexcept override;
@@ -28,5 +33,6 @@ private:
     std::optional<TextKey> m_textKey;
     std::optional<ErrorType> m_errorType;
     std::optional<ErrorCode> m_errorCode;
+    QStringList m_arguments;
     QByteArray m_description;
 };

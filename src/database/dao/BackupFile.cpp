@@ -345,6 +345,7 @@ struct BackupFileReader::State {
     QByteArray tag;
     Key key{};
     qint64 cipherTextSize = 0;
+    qint64 scriptSize = 0;
 
     ~State() { OPENSSL_cleanse(key.data(), key.size()); }
 };
@@ -387,6 +388,11 @@ BackupFileReader::BackupFileReader(const QString& path, const QString& password)
 
 BackupFileReader::~BackupFileReader() = default;
 
+qint64 BackupFileReader::scriptSize() const
+{
+    return m_state->scriptSize;
+}
+
 void BackupFileReader::readScript(const std::function<void(const char* data, qsizetype size)>& sink)
 {
     // The reading thread decrypts and inflates the next pieces while the
@@ -417,18 +423,16 @@ void BackupFileReader::decrypt(const std::function<void(const char* data, qsizet
                 inflateEnd(&stream);
         }
     } inflater;
-    if (sink) {
-        if (inflateInit(&inflater.stream) != Z_OK)
-            throw Utilities::CryptoFailure("The backup decompression could not be set up");
-        inflater.open = true;
-    }
+    if (inflateInit(&inflater.stream) != Z_OK)
+        throw Utilities::CryptoFailure("The backup decompression could not be set up");
+    inflater.open = true;
     bool streamEnded = false;
     // No larger than the file needs: a restore reads every file twice.
     std::vector<unsigned char> plain(static_cast<size_t>(std::min(state.cipherTextSize, chunkSize)) + 32);
-    std::vector<unsigned char> inflated(sink ? static_cast<size_t>(chunkSize) : 0);
+    std::vector<unsigned char> inflated(static_cast<size_t>(chunkSize));
 
     const auto inflate = [&](const unsigned char* data, size_t size) {
-        if (!sink || size == 0)
+        if (size == 0)
             return;
         // Bytes after the end of the compressed stream are not ours.
         if (streamEnded)
@@ -445,7 +449,7 @@ void BackupFileReader::decrypt(const std::function<void(const char* data, qsizet
             else if (result != Z_OK && result != Z_BUF_ERROR)
                 throw InvalidBackupFileException();
             const size_t produced = inflated.size() - stream.avail_out;
-            if (produced > 0)
+            if (produced > 0 && sink)
                 sink(reinterpret_cast<const char*>(inflated.data()), static_cast<qsizetype>(produced));
         } while (stream.avail_out == 0 && !streamEnded);
         if (streamEnded && stream.avail_in > 0)
@@ -474,6 +478,8 @@ void BackupFileReader::decrypt(const std::function<void(const char* data, qsizet
     if (EVP_DecryptFinal_ex(cipher.get(), plain.data(), &length) != 1)
         throw InvalidBackupFileException();
     inflate(plain.data(), static_cast<size_t>(length));
-    if (sink && !streamEnded)
+    if (!streamEnded)
         throw InvalidBackupFileException();
+    if (!sink)
+        state.scriptSize = static_cast<qint64>(inflater.stream.total_out);
 }

@@ -100,7 +100,8 @@ private:
 class BackupFileReader {
 public:
     // Opens the file, reads its header, derives the key and checks the tag
-    // over the whole file before anything of its content is used. Throws
+    // over the whole file, and that its compressed stream ends where the
+    // file does, before anything of its content is used. Throws
     // IOException when the file cannot be opened or read and
     // InvalidBackupFileException when it is not an intact backup written
     // under this password.
@@ -119,10 +120,15 @@ public:
     // ahead of the sink, which runs on the caller's thread.
     void readScript(const std::function<void(const char* data, qsizetype size)>& sink);
 
+    // The length in bytes of the inflated script, counted while the file
+    // was authenticated: the file records no size of its own.
+    qint64 scriptSize() const;
+
 private:
     struct State;
-    // Decrypts (and, with a sink, inflates) the whole content on the calling
-    // thread; without a sink it only authenticates.
+    // Decrypts and inflates the whole content on the calling thread, handing
+    // the script to the sink; without a sink it authenticates the file and
+    // counts the script's length.
     void decrypt(const std::function<void(const char* data, qsizetype size)>& sink);
     QFile m_file;
     std::unique_ptr<State> m_state;

@@ -9,6 +9,7 @@
 #include "database/DatabaseSchema.h"
 #include "database/DatabaseStatement.h"
 #include "database/DatabaseTransaction.h"
+#include "database/PageCopy.h"
 #include "database/SchemaShape.h"
 #include "database/SearchIndex.h"
 #include "database/ScriptRunner.h"
@@ -17,6 +18,7 @@
 #include "database/dao/BackupScriptRunner.h"
 #include "database/dao/ScriptAuthorization.h"
 #include "exception/IOException.h"
+#include "exception/ValidationException.h"
 #include "utility/Configuration.h"
 #include "utility/Logging.h"
 #include "utility/UtilitiesCrypto.h"
@@ -29,6 +31,7 @@
 #include <sqlite3.h>
 
 #include <malloc.h>
+#include <sys/statvfs.h>
 
 #include <atomic>
 #include <cerrno>
@@ -657,64 +660,17 @@ QList<DatabaseDAO::RestoreStep> checkRestoredFile(const SpringConfiguration& con
     return parts.finish();
 }
 
-// A connection's page cache kept small while the whole file passes through
-// it, and set back afterwards.
-class CopyCache {
-public:
-    explicit CopyCache(DatabaseConnection& connection)
-        : m_connection(connection)
-    {
-        DatabaseStatement size(connection, QStringLiteral("PRAGMA cache_size"));
-        size.step();
-        m_size = size.columnInt64(0);
-        size.reset();
-        connection.execute(QStringLiteral("PRAGMA cache_size = %1").arg(pagesKibibytes));
-    }
-    ~CopyCache()
-    {
-        try {
-            m_connection.execute(QStringLiteral("PRAGMA cache_size = %1").arg(m_size));
-        } catch (const DatabaseException& failure) {
-            logger()->warn("The page cache keeps the size of the copy: {}", failure.what());
-        }
-    }
-    CopyCache(const CopyCache&) = delete;
-    CopyCache& operator=(const CopyCache&) = delete;
-
-private:
-    // Negative: a size in KiB rather than in pages.
-    static constexpr int pagesKibibytes = -2048;
-    DatabaseConnection& m_connection;
-    qint64 m_size = 0;
-};
-
-// Writes every page of the checked database over the live one, in one write
-// transaction of the engine: every connection on the live file, in this
-// process or another, sees the old content until it commits and the new
-// content (and schema) after it, and a failure or a crash before the commit
-// leaves the old content whole. Another process's write transaction makes
-// the engine wait its busy timeout; the copy tries again until deadline.
-void copyDatabase(DatabaseConnection& source, DatabaseConnection& live, std::chrono::steady_clock::time_point deadline)
-{
-    // Each page passes once through both caches, which would otherwise fill
-    // with tens of MB of pages that nobody reads again.
-    const CopyCache sourceCache(source);
-    const CopyCache liveCache(live);
-    sqlite3_backup* copy = sqlite3_backup_init(live.handle(), "main", source.handle(), "main");
-    if (copy == nullptr)
-        throw SqlCipherDriver::failure(live.handle(), sqlite3_errcode(live.handle()));
-    int stepCode = SQLITE_OK;
-    while (((stepCode = sqlite3_backup_step(copy, -1)) == SQLITE_BUSY || stepCode == SQLITE_LOCKED)
-           && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const int finishCode = sqlite3_backup_finish(copy);
-    if (stepCode != SQLITE_DONE)
-        throw SqlCipherDriver::failure(live.handle(), finishCode != SQLITE_OK ? finishCode : stepCode);
-    if (finishCode != SQLITE_OK)
-        throw SqlCipherDriver::failure(live.handle(), finishCode);
-}
-
 } // namespace
+
+// ---- room ----------------------------------------------------------------------------
+
+// The restored file beside the live one is about as large as its script
+// (1.09 times it for a generated practice of 50,000 patients): the
+// statements spell out every value, while the pages add the indexes, the
+// search indexes and their free room. The peak of a restore, with the
+// engine's temporary files of its sorts, was 2.3 times the script there and
+// is higher for larger practices; this leaves a margin above both.
+constexpr double restoredBytesPerScriptByte = 1.4;
 
 // ---- DatabaseAdministrationLock ----------------------------------------------------
 
@@ -778,6 +734,16 @@ void DatabaseDAO::beforeCommit(Operation)
 {
 }
 
+qint64 DatabaseDAO::freeSpace(const QString& folder) const
+{
+    struct statvfs figures {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &figures) != 0) {
+        logger()->warn("The free space of {} is not known: {}", folder.toStdString(), std::strerror(errno));
+        return std::numeric_limits<qint64>::max();
+    }
+    return static_cast<qint64>(figures.f_bavail) * static_cast<qint64>(figures.f_frsize);
+}
+
 void DatabaseDAO::backup(const QString& path)
 {
     DatabaseAdministrationLock lock;
@@ -815,6 +781,7 @@ void DatabaseDAO::restore(const QString& path)
     };
     const auto lap = [&](const char* name) { step(name, clock.nsecsElapsed()); clock.start(); };
     BackupFileReader reader(path, password);
+    requireRoomToRestore(live.path(), reader.scriptSize());
     std::optional<TemporaryDatabaseFile> restoredFile;
     restoredFile.emplace(live.path(), TemporaryDatabaseFile::restorePurpose);
     lap("authentication of the file");
@@ -855,7 +822,7 @@ void DatabaseDAO::restore(const QString& path)
     // it here instead, and none starts while it waits for the running ones.
     const auto deadline = std::chrono::steady_clock::now() + restoreWait;
     DatabaseConnection::alone(restoreWait, [&] {
-        copyDatabase(*restored, live, deadline);
+        PageCopy::copy(*restored, live, deadline);
         lap("page copy into the live database");
         // Its room goes back to the disk before the write-ahead log, as
         // large as the database, is moved into the file.
@@ -873,6 +840,22 @@ void DatabaseDAO::restore(const QString& path)
     giveBackFreedMemory();
     m_lastRestoreSteps = steps;
     logger()->info("The database was restored from {}", path);
+}
+
+void DatabaseDAO::requireRoomToRestore(const QString& livePath, qint64 scriptSize) const
+{
+    // The checked file, and then the write-ahead log of the copy, which
+    // holds each of its pages once more until the checkpoint.
+    const auto needed = static_cast<qint64>(std::ceil(2 * restoredBytesPerScriptByte * double(scriptSize)));
+    const QString folder = QFileInfo(livePath).absolutePath();
+    const qint64 free = freeSpace(folder);
+    if (free >= needed)
+        return;
+    constexpr qint64 megabyte = 1024 * 1024;
+    const qint64 neededMegabytes = (needed + megabyte - 1) / megabyte;
+    logger()->warn("A restore needs {} bytes in {}, which has {} free; it does not start", needed,
+                   folder.toStdString(), free);
+    throw ValidationException(TextKey::restorationNeedsFreeSpace, {QString::number(neededMegabytes)});
 }
 
 void DatabaseDAO::checkRestoredSchema(DatabaseConnection& restored)

@@ -91,7 +91,11 @@ public:
     //     live database ("data.restore-<16 hex digits>") are removed;
     //  2. the file is authenticated whole under the backup password (a
     //     wrong password, a damaged or cut-off file, or any other file:
-    //     InvalidBackupFileException);
+    //     InvalidBackupFileException), and the room that the restore will
+    //     take is reckoned from the length of its script: a folder with less
+    //     free space is refused at once (ValidationException
+    //     restorationNeedsFreeSpace, whose argument is the room needed in
+    //     MB), before anything is written;
     //  3. its script runs into a new database beside the live one
     //     ("data.restore-<16 hex digits>"), encrypted with the live one's
     //     key, under rules that keep it to making and filling its own tables;
@@ -179,8 +183,14 @@ protected:
     // must leave the older file and the live database as they were. For
     // tests.
     virtual void beforeCommit(Operation operation);
+    // The bytes that this user may still write in the folder. For tests.
+    virtual qint64 freeSpace(const QString& folder) const;
 
 private:
+    // Refuses (ValidationException restorationNeedsFreeSpace) a restore of
+    // a script of that length beside the live file when its folder lacks
+    // the room.
+    void requireRoomToRestore(const QString& livePath, qint64 scriptSize) const;
     // Refuses (InvalidBackupFileException) a restored database whose tables,
     // columns, foreign keys, indexes, triggers and views are not those of our
     // schema at the version it claims; DatabaseVersionException when it

@@ -6,6 +6,7 @@
 #include "database/model/ApplicationLanguage.h"
 #include "enumeration/Choice.h"
 #include "enumeration/TextConstant.h"
+#include "exception/ValidationException.h"
 #include "operation/ApplicationUtilitiesLoading.h"
 #include "operation/LanguageSwitch.h"
 #include "userinterface/client/ChangePasswordDialog.h"
@@ -353,6 +354,12 @@ void MenuDialog::restoreFrom(const QString& chosenFile, const QString& safetyCop
     // end the program over data that never changed.
     try {
         DatabaseDAO::instance()->restore(chosenFile);
+    } catch (const ValidationException& refusal) {
+        // Refused before it began, for a cause the user can mend.
+        logger()->warn("The restoration did not start: {}", refusal.what());
+        Utilities::showErrorMessage(refusal.textKey(), refusal.arguments());
+        QFile::remove(safetyCopy);
+        return;
     } catch (...) {
         Logging::error(*logger(), QStringLiteral("An error occurred during the restoration process"),
                        std::current_exception());

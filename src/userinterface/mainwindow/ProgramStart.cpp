@@ -112,7 +112,8 @@ std::optional<TextKey> lockRefusal(const std::exception_ptr& failure)
     try {
         std::rethrow_exception(failure);
     } catch (const ValidationException& refusal) {
-        if (refusal.textKey() == TextKey::programAlreadyRunning || refusal.textKey() == TextKey::lockFileInTheWay)
+        if (refusal.textKey() == TextKey::programAlreadyRunning || refusal.textKey() == TextKey::lockFileInTheWay
+            || refusal.textKey() == TextKey::databaseFolderCannotBeWritten)
             return refusal.textKey();
         return std::nullopt;
     } catch (...) {
@@ -122,7 +123,7 @@ std::optional<TextKey> lockRefusal(const std::exception_ptr& failure)
 
 void endWithoutTheLock(TextKey refusal)
 {
-    logger()->info("This copy did not get the lock of its database and ends");
+    logger()->info("This copy did not get the use of its database and ends ({})", Enums::name(refusal).toStdString());
     // The practice's language is kept in the database that this copy must
     // not open: without texts of its own yet it speaks the language of the
     // first start.

@@ -77,7 +77,8 @@ void takeFatalPath(const std::exception_ptr& failure);
 // The end of a start-up that did not get the lock of its database
 // (ValidationException with TextKey::programAlreadyRunning, another copy
 // runs on it, or TextKey::lockFileInTheWay, an entry in the lock's place
-// cannot be taken over): logged, the error box of the refusal's text in the
+// cannot be taken over), or that could not open its database for a cause
+// the user can mend (TextKey::databaseFolderCannotBeWritten): logged, the error box of the refusal's text in the
 // current language through the user-interaction seam, the process ended
 // with status 1 through the seam. Nothing is asked.
 void endWithoutTheLock(TextKey refusal);
