@@ -78,9 +78,10 @@ void takeFatalPath(const std::exception_ptr& failure);
 // (ValidationException with TextKey::programAlreadyRunning, another copy
 // runs on it, or TextKey::lockFileInTheWay, an entry in the lock's place
 // cannot be taken over), or that could not open its database for a cause
-// the user can mend (TextKey::databaseFolderCannotBeWritten): logged, the error box of the refusal's text in the
-// current language through the user-interaction seam, the process ended
-// with status 1 through the seam. Nothing is asked.
+// the user can mend (TextKey::databaseFolderCannotBeWritten): logged, the
+// error box of the refusal's text in the current language through the
+// user-interaction seam, the process ended with status 1 through the seam.
+// Nothing is asked.
 void endWithoutTheLock(TextKey refusal);
 // The refusal's text when the failure is one of those.
 std::optional<TextKey> lockRefusal(const std::exception_ptr& failure);
