@@ -103,7 +103,6 @@ bool DateEditorTyping::eventFilter(QObject* watched, QEvent* event)
         return false;
     }
     m_keyPressed = event->type() == QEvent::KeyPress;
-    m_typingKey = m_keyPressed && startsTyping(*static_cast<QKeyEvent*>(event));
     return m_keyPressed && keyPressed(static_cast<QKeyEvent*>(event));
 }
 

@@ -57,9 +57,8 @@ private:
     QDateTimeEdit* m_editor;
     QLineEdit* m_text;
     bool m_handingOn = false;
-    // Whether the event the editor handles now is a key, a typed character.
+    // Whether the event the editor handles now is a key.
     bool m_keyPressed = false;
-    bool m_typingKey = false;
     // Whether the last key typed a character into the section it stood on,
     // and nothing has moved the cursor since.
     bool m_typedInSection = false;
